@@ -1,0 +1,24 @@
+#pragma once
+// Layout of mirror cells, courtyards and shapes, and the setters that guard every size.
+
+#include <cstdint>
+
+#include "scene/state.h"
+
+namespace zentrova {
+
+void ComputeMirrorCells(State& s);
+void ComputeShapeGeometry(State& s);
+void PlaceSquares(State& s);
+
+void SetMirrorsX(State& s, int v);
+void SetMirrorsY(State& s, int v);
+void SetYardLeft(State& s, int v);
+void SetYardTop(State& s, int v);
+void SetYardWidth(State& s, int v);
+void SetYardHeight(State& s, int v);
+bool SetWidth(State& s, int v);
+bool SetHeight(State& s, int v);
+bool LayoutExceedsLimits(const State& s);
+
+}  // namespace zentrova
