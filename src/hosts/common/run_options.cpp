@@ -1,0 +1,132 @@
+#include "hosts/common/run_options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "hosts/common/key_script.h"
+
+namespace zentrova::hosts {
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint32_t& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || end != text.c_str() + text.size() || v > 0xFFFFFFFFull) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool ParseSeconds(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && value > 0 && value < 1e9;
+}
+
+}  // namespace
+
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+  options = RunOptions{};
+  options.systemArgs.push_back(argc > 0 && argv[0] ? argv[0] : "zentrova");
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      options.systemArgs.push_back(arg);
+      continue;
+    }
+    // "--name=value" and "--name value" both work for the options that take a value.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    auto takeValue = [&]() -> bool {
+      if (value) return true;
+      if (i + 1 >= argc) {
+        error = name + ": missing value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    auto noValue = [&]() -> bool {
+      if (!value) return true;
+      error = name + ": takes no value";
+      return false;
+    };
+    if (name == "--headless" || name == "--window" || name == "--terminal") {
+      if (!noValue()) return false;
+      options.host = name == "--headless" ? HostKind::kHeadless
+                     : name == "--window" ? HostKind::kWindow
+                                          : HostKind::kTerminal;
+    } else if (name == "--fullscreen") {
+      if (!noValue()) return false;
+      options.fullscreen = true;
+    } else if (name == "--integer-scale") {
+      if (!noValue()) return false;
+      options.integerScale = true;
+    } else if (name == "--stats") {
+      if (!noValue()) return false;
+      options.stats = true;
+    } else if (name == "--seed") {
+      uint32_t seed = 0;
+      if (!takeValue()) return false;
+      if (!ParseUnsigned(*value, seed)) {
+        error = "--seed: bad number '" + *value + "'";
+        return false;
+      }
+      options.seed = seed;
+    } else if (name == "--keys") {
+      if (!takeValue()) return false;
+      std::vector<ScriptStep> steps;
+      if (!ParseKeyScript(*value, steps, error)) return false;
+      options.keys = *value;
+    } else if (name == "--run-for") {
+      double seconds = 0;
+      if (!takeValue()) return false;
+      if (!ParseSeconds(*value, seconds)) {
+        error = "--run-for: bad number of seconds '" + *value + "'";
+        return false;
+      }
+      options.runFor = seconds;
+    } else if (name == "--data-dir") {
+      if (!takeValue()) return false;
+      if (value->empty()) {
+        error = "--data-dir: empty folder name";
+        return false;
+      }
+      options.dataDir = *value;
+    } else if (name == "--adapter") {
+      if (!takeValue()) return false;
+      if (*value == "vga") {
+        options.adapter = pc::Adapter::kVga;
+      } else if (*value == "ega") {
+        options.adapter = pc::Adapter::kEga;
+      } else {
+        error = "--adapter: unknown adapter '" + *value + "' (vga or ega)";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FormatStats(const RunStats& stats) {
+  const double seconds = static_cast<double>(stats.micros) / 1e6;
+  const double per = seconds > 0 ? 1.0 / seconds : 0.0;
+  char line[160];
+  std::snprintf(line, sizeof line, "run %.3f s, %.1f steps/s, %.1f frames/s", seconds,
+                static_cast<double>(stats.steps) * per, static_cast<double>(stats.frames) * per);
+  return line;
+}
+
+}  // namespace zentrova::hosts
