@@ -76,6 +76,8 @@ class Pc {
   // Host side: put a key into the buffer. False when the buffer is full (the key is lost).
   bool TypeKey(KeyPair key);
   int KeysWaiting() const { return keyCount_; }
+  // No key in the buffer and no scan code pending from an extended key.
+  bool KeyboardEmpty() const { return keyCount_ == 0 && pendingScan_ < 0; }
 
   // --- speaker, clock, random ---
   void Tone(int hertz);

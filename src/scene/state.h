@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 
 #include "pc/pc.h"
 
@@ -137,6 +138,8 @@ struct State {
   std::array<uint8_t, 256 * 16> userFont{};  // the 8x16 glyphs handed to LoadUserGraphicsFont
   Handler keyHandler = nullptr;
   Handler settingsHandler = nullptr;
+  // The data folder of this run (the drive "c:\\" of the original); see settings/data_folder.h.
+  std::filesystem::path dataFolder;
   // How many one-cell steps the squares made in this run (for --stats).
   uint64_t stepCount = 0;
 

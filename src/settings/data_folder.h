@@ -4,14 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "scene/state.h"
+
 namespace zentrova {
 
-// The data folder: --data-dir, else $ZENTROVA_HOME, else $XDG_CONFIG_HOME/zentrova, else
-// ~/.config/zentrova. Set once by main() before the run.
-void SetDataFolder(std::filesystem::path folder);
-const std::filesystem::path& DataFolder();
+// The data folder when none is given: $ZENTROVA_HOME, else $XDG_CONFIG_HOME/zentrova, else
+// ~/.config/zentrova (else ./zentrova-data when there is no home).
 std::filesystem::path DefaultDataFolder();
-// Path of a file of the data folder ("zentrova.vga"), creating the folder when asked.
-std::filesystem::path DataFile(const std::string& name, bool createFolder);
+// Path of a file of the run's data folder (State::dataFolder), e.g. DataFile(s, "zentrova.vga",
+// true); createFolder makes the folder first (for writing).
+std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder);
 
 }  // namespace zentrova

@@ -1,0 +1,33 @@
+#include "settings/data_folder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace zentrova {
+
+namespace {
+const char* NonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? v : nullptr;
+}
+}  // namespace
+
+std::filesystem::path DefaultDataFolder() {
+  if (const char* home = NonEmptyEnv("ZENTROVA_HOME")) return home;
+  if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return std::filesystem::path(xdg) / "zentrova";
+  if (const char* home = NonEmptyEnv("HOME")) {
+    return std::filesystem::path(home) / ".config" / "zentrova";
+  }
+  return "zentrova-data";
+}
+
+std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder) {
+  const std::filesystem::path folder = s.dataFolder.empty() ? DefaultDataFolder() : s.dataFolder;
+  if (createFolder) {
+    std::error_code ignored;  // a folder that cannot be made shows up as a file that cannot open
+    std::filesystem::create_directories(folder, ignored);
+  }
+  return folder / name;
+}
+
+}  // namespace zentrova
