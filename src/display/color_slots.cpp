@@ -1,0 +1,171 @@
+#include "display/color_slots.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "display/palette.h"
+#include "settings/data_folder.h"
+#include "settings/number_entry.h"
+#include "shell/keys.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr int kSlotEntries = 130;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File Open(const State& s, const char* mode, bool createFolder) {
+  return File(std::fopen(DataFile(s, kColorSlotFile, createFolder).c_str(), mode));
+}
+
+// Whole slots in the file; a shorter tail is not a slot.
+long SlotCount(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return 0;
+  const long length = std::ftell(f);
+  return length < 0 ? 0 : length / kColorSlotBytes;
+}
+
+long SlotOffset(int slot) {
+  return static_cast<long>(int32_t{slot} * kColorSlotBytes);
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A scanf-style reader over one line.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  void SkipBlanks() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+  }
+  bool Literal(char c) {
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  // "%Nd": blanks skipped, then at most `width` characters of an optional sign and digits.
+  std::optional<int> Number(int width) {
+    SkipBlanks();
+    size_t used = 0;
+    bool negative = false;
+    if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
+      negative = text_[at_] == '-';
+      ++at_;
+      ++used;
+    }
+    int value = 0;
+    int digits = 0;
+    while (used < static_cast<size_t>(width) && at_ < text_.size() && text_[at_] >= '0' &&
+           text_[at_] <= '9') {
+      value = value * 10 + (text_[at_] - '0');
+      ++at_;
+      ++used;
+      ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    return negative ? -value : value;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+void WriteSlot(const State& s, std::FILE* f) {
+  for (int k = 0; k < kSlotEntries; ++k) {
+    // Only the low 6 bits reach the DAC; a wider value would lengthen the line and shift
+    // every slot after it.
+    const uint8_t* rgb = s.palette.data() + 3 * k;
+    std::fprintf(f, "%3d.  %2d %2d %2d\r\n", k, rgb[0] & 0x3F, rgb[1] & 0x3F, rgb[2] & 0x3F);
+  }
+}
+
+void ReadSlot(State& s, std::FILE* f, int slot) {
+  char bytes[kColorSlotBytes];
+  size_t got = 0;
+  if (std::fseek(f, SlotOffset(slot), SEEK_SET) == 0) got = std::fread(bytes, 1, sizeof bytes, f);
+  for (int k = 0; k < kSlotEntries; ++k) {
+    const size_t start = static_cast<size_t>(k) * kColorSlotLineBytes;
+    if (start >= got) break;
+    const size_t length = std::min<size_t>(kColorSlotLineBytes, got - start);
+    const auto rgb = ScanColorSlotLine(std::string_view(bytes + start, length));
+    if (!rgb) continue;  // the entry keeps its colour
+    for (int c = 0; c < 3; ++c) s.palette[3 * k + c] = static_cast<uint8_t>((*rgb)[c] & 0xFF);
+  }
+}
+
+}  // namespace
+
+std::optional<std::array<int, 3>> ScanColorSlotLine(std::string_view line) {
+  Scanner scan(line);
+  if (!scan.Number(3) || !scan.Literal('.')) return std::nullopt;
+  std::array<int, 3> rgb{};
+  for (int& c : rgb) {
+    const auto v = scan.Number(2);
+    if (!v) return std::nullopt;
+    c = *v;
+  }
+  return rgb;
+}
+
+void ColorSlotCommand(State& s) {
+  switch (ReadUpperKey(s)) {
+    case 'L':
+      LoadColorSlot(s, false);
+      break;
+    case 'S':
+      SaveColorSlot(s);
+      break;
+    case 'D':
+      if (s.TextMode()) DefaultColors(s);
+      break;
+    default:
+      break;
+  }
+}
+
+void SaveColorSlot(State& s) {
+  s.scene.colorSlot = static_cast<int16_t>(ReadNumber(s, 10, 3, 999));
+  File f = Open(s, "r+b", true);
+  if (!f) f = Open(s, "w+b", true);
+  if (!f) return;
+  if (s.scene.colorSlot > SlotCount(f.get())) return;
+  // The file always holds the mode-13h layout.
+  if (s.TextMode()) TextToGraphicsColors(s);
+  if (std::fseek(f.get(), SlotOffset(s.scene.colorSlot), SEEK_SET) == 0) WriteSlot(s, f.get());
+  if (s.TextMode()) GraphicsToTextColors(s);
+}
+
+bool LoadColorSlot(State& s, bool startup) {
+  File f = Open(s, "rb", false);
+  if (!f) {
+    UploadPalette(s);
+    return false;
+  }
+  if (!startup) {
+    s.scene.colorSlot = static_cast<int16_t>(ReadNumber(s, 10, 3, 999));
+    if (s.scene.colorSlot >= SlotCount(f.get())) {
+      UploadPalette(s);
+      return false;
+    }
+  } else if (s.scene.colorSlot < 0) {
+    // Only the command line gives a negative slot, and it names none: the default colours.
+    UploadPalette(s);
+    return false;
+  }
+  ReadSlot(s, f.get(), s.scene.colorSlot);
+  if (s.TextMode()) GraphicsToTextColors(s);
+  f.reset();
+  UploadPalette(s);
+  return true;
+}
+
+}  // namespace zentrova
