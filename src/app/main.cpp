@@ -1,1 +1,58 @@
-int main() { return 2; }
+// Reads the modern options, picks a host and runs the program on it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "hosts/common/run_options.h"
+#include "hosts/headless/headless_host.h"
+#ifdef ZENTROVA_HAVE_WINDOW
+#include "hosts/window/window_host.h"
+#endif
+
+namespace {
+
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zentrova::hosts;
+  RunOptions options;
+  std::string error;
+  if (!ParseRunOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return 2;
+  }
+
+  HostKind host = options.host;
+  if (host == HostKind::kAuto) host = DisplayAvailable() ? HostKind::kWindow : HostKind::kTerminal;
+
+  RunStats stats;
+  int status = 0;
+  switch (host) {
+    case HostKind::kHeadless:
+      status = RunHeadless(options, stats);
+      break;
+    case HostKind::kWindow:
+#ifdef ZENTROVA_HAVE_WINDOW
+      status = RunWindow(options, stats);
+      break;
+#else
+      std::fprintf(stderr, "zentrova: this build has no window host (SDL2 was not found); "
+                           "use --headless\n");
+      return 2;
+#endif
+    case HostKind::kTerminal:
+    case HostKind::kAuto:
+      std::fprintf(stderr, "zentrova: no display found and no terminal host is built yet; "
+                           "use --headless, or run under X11 or Wayland\n");
+      return 2;
+  }
+  if (options.stats) std::fprintf(stderr, "%s\n", FormatStats(stats).c_str());
+  return status;
+}

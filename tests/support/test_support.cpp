@@ -1,1 +1,53 @@
 #include "support/test_support.h"
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace zentrova::testing {
+
+std::string FreshFolder(const std::string& name) {
+  static std::atomic<int> counter{0};
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+  for (char& c : test) {
+    if (c == '/') c = '_';
+  }
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zentrova-tests" /
+                                       (test + "-" + name + "-" + std::to_string(++counter));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
+
+std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"zentrova"};
+  bool hasDataDir = false;
+  for (const std::string& a : args) {
+    argv.push_back(a.c_str());
+    if (a.rfind("--data-dir", 0) == 0) hasDataDir = true;
+  }
+  hosts::RunOptions options;
+  std::string error;
+  if (!hosts::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+    throw std::invalid_argument(error);
+  }
+  if (!hasDataDir) options.dataDir = FreshFolder("data");
+
+  auto run = std::make_unique<ProgramRun>();
+  std::vector<hosts::ScriptStep> script;
+  hosts::ParseKeyScript(options.keys, script, error);
+  run->host = std::make_unique<hosts::HeadlessHost>(std::move(script), options.runFor);
+  ProgramRun* raw = run.get();
+  run->host->player().SetSnapSink(
+      [raw](const std::string& file, const pc::Frame& frame) { raw->snaps[file] = frame; });
+  run->session = hosts::MakeSession(*run->host, options);
+  run->status = hosts::RunSession(run->session, *run->host, options, run->stats);
+  run->out = run->session.pc->ConsoleTranscript();
+  run->session.pc->Snapshot(run->last);
+  return run;
+}
+
+}  // namespace zentrova::testing

@@ -44,3 +44,34 @@ struct Machine {
 };
 
 }  // namespace zentrova::testing
+
+#include <map>
+#include <memory>
+
+#include "hosts/common/run_options.h"
+#include "hosts/common/run_system.h"
+#include "hosts/headless/headless_host.h"
+
+namespace zentrova::testing {
+
+// A whole program run on the headless host, in-process. `snap:NAME` tokens of the key script
+// are kept in `snaps` under NAME instead of being written to files.
+struct ProgramRun {
+  int status = -1;
+  std::string out;  // what the console echoed to standard output (UTF-8)
+  std::map<std::string, pc::Frame> snaps;
+  pc::Frame last;   // the screen at the end of the run
+  hosts::RunStats stats;
+  std::unique_ptr<hosts::HeadlessHost> host;
+  hosts::Session session;  // the PC and the state as the run left them
+  State& state() { return *session.state; }
+};
+
+// args: modern and system options as on the command line, without the program name. Unless
+// args give --data-dir, the run uses a fresh empty data folder of its own.
+std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args);
+
+// A fresh empty folder under the test temp directory.
+std::string FreshFolder(const std::string& name);
+
+}  // namespace zentrova::testing

@@ -1,10 +1,23 @@
 #pragma once
 // One run of the program on a host: the same on every front-end.
 
+#include <memory>
+
 #include "hosts/common/run_options.h"
 #include "pc/host.h"
+#include "pc/pc.h"
+#include "scene/state.h"
 
 namespace zentrova::hosts {
+
+// The PC and the state object of one run, built from the options.
+struct Session {
+  std::unique_ptr<pc::Pc> pc;
+  std::unique_ptr<State> state;
+};
+Session MakeSession(pc::Host& host, const RunOptions& options);
+// Runs StartUp with the system options on a session; fills stats.micros and stats.steps.
+int RunSession(Session& session, pc::Host& host, const RunOptions& options, RunStats& stats);
 
 // Builds the PC and the state object, runs StartUp with the system options and writes the
 // console's echoed messages (refusal, option help, farewell) to stdout as they are printed.

@@ -3,6 +3,7 @@
 // the host's clock, a snap is taken where a key in its place would be typed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class ScriptPlayer {
   bool Done() const { return next_ >= steps_.size(); }
   // Host time at which the next step becomes due (now or earlier when nothing is pending).
   int64_t DueAt() const { return dueAt_; }
+  // Receives the snaps instead of files (tests keep the frames in memory).
+  using SnapSink = std::function<void(const std::string& file, const pc::Frame& frame)>;
+  void SetSnapSink(SnapSink sink) { snapSink_ = std::move(sink); }
   // Messages of snaps that could not be written.
   const std::vector<std::string>& Errors() const { return errors_; }
 
@@ -30,6 +34,7 @@ class ScriptPlayer {
   size_t next_ = 0;
   int64_t dueAt_ = 0;
   std::vector<std::string> errors_;
+  SnapSink snapSink_;
 };
 
 }  // namespace zentrova::hosts

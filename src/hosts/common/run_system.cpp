@@ -1,0 +1,44 @@
+#include "hosts/common/run_system.h"
+
+#include <cstdio>
+
+#include "settings/data_folder.h"
+#include "shell/startup.h"
+
+namespace zentrova::hosts {
+
+Session MakeSession(pc::Host& host, const RunOptions& options) {
+  pc::PcConfig config;
+  config.adapter = options.adapter;
+  config.seed = options.seed;
+  Session session;
+  // Both are large (video memory, tables): keep them off the stack.
+  session.pc = std::make_unique<pc::Pc>(host, config);
+  session.state = std::make_unique<State>(*session.pc);
+  session.state->dataFolder =
+      options.dataDir ? std::filesystem::path(*options.dataDir) : DefaultDataFolder();
+  return session;
+}
+
+int RunSession(Session& session, pc::Host& host, const RunOptions& options, RunStats& stats) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : options.systemArgs) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  const int64_t start = host.Micros();
+  const int status =
+      StartUp(*session.state, static_cast<int>(options.systemArgs.size()), argv.data());
+  stats.micros = host.Micros() - start;
+  stats.steps = session.state->stepCount;
+  return status;
+}
+
+int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
+  Session session = MakeSession(host, options);
+  session.pc->SetConsoleSink([](const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  });
+  return RunSession(session, host, options, stats);
+}
+
+}  // namespace zentrova::hosts
