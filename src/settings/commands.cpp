@@ -1,6 +1,32 @@
 #include "settings/commands.h"
 
+#include "shell/keys.h"
+
 namespace zentrova {
+
+void SetMoveMode(State& s) {
+  const int key = ReadUpperKey(s);
+  if (key >= '1' && key <= '3') s.scene.moveMode = static_cast<int16_t>(key);
+}
+
+void ToggleFrozen(State& s) {
+  const int key = ReadUpperKey(s);
+  if (key >= '1' && key <= '7') {
+    s.squares[key - '1'].frozen ^= 1;
+  } else if (key == 'A') {
+    for (int i = 0; i < s.scene.maxSquares && i < kSquareCount; ++i) s.squares[i].frozen ^= 1;
+  }
+}
+
+void ToggleChess(State& s) {
+  auto flip = [](Square& q) { q.chess = q.chess == '1' ? '0' : '1'; };
+  const int key = ReadUpperKey(s);
+  if (key >= '1' && key <= '7') {
+    flip(s.squares[key - '1']);
+  } else if (key == 'A') {
+    for (Square& q : s.squares) flip(q);
+  }
+}
 
 void AdjustDelay(State& s) {
   int16_t& d = s.scene.stepDelay;

@@ -47,6 +47,12 @@ namespace {
 void DispatchExtendedKey(State& s, int scanCode) {
   Scene& sc = s.scene;
   switch (scanCode) {
+    case scan::kAltC:
+      ToggleChess(s);
+      break;
+    case scan::kAltD:
+      SetMoveMode(s);
+      break;
     case scan::kAltF:
       ColorSlotCommand(s);
       break;
@@ -65,6 +71,9 @@ void DispatchExtendedKey(State& s, int scanCode) {
     case scan::kAltS:
       sc.waitRetrace ^= 1;
       break;
+    case scan::kAltV:
+      ToggleFrozen(s);
+      break;
     case scan::kAltX:
       RandomizeColors(s);
       UploadPalette(s);
@@ -72,7 +81,7 @@ void DispatchExtendedKey(State& s, int scanCode) {
     case scan::kF4:
       if (s.settingsHandler) s.settingsHandler(s);
       break;
-    // Alt+A, C, D, E, J, N, R, V, Z, F1, F3 and F9 belong to commands that are not built yet.
+    // Alt+A, E, J, N, R, Z, F1, F3 and F9 belong to commands that are not built yet.
     default:
       break;
   }
