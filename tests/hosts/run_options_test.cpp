@@ -1,0 +1,122 @@
+// The modern options, the key script, and the program's exit status for wrong options.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "hosts/common/key_script.h"
+#include "hosts/common/run_options.h"
+#include "support/test_support.h"
+
+namespace zentrova::hosts {
+namespace {
+
+bool Parse(std::vector<const char*> args, RunOptions& o, std::string& error) {
+  args.insert(args.begin(), "zentrova");
+  return ParseRunOptions(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(RunOptions, ModernOptionsMixWithTheSystemsOwn) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"dl20", "--headless", "--seed", "7", "x345", "--run-for=2.5", "--data-dir",
+                     "/tmp/z", "--keys", "g +1 snap:a.png esc", "--stats", "--adapter", "ega"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.host, HostKind::kHeadless);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.runFor, 2.5);
+  EXPECT_EQ(o.dataDir, "/tmp/z");
+  EXPECT_TRUE(o.stats);
+  EXPECT_EQ(o.adapter, pc::Adapter::kEga);
+  EXPECT_EQ(o.systemArgs, (std::vector<std::string>{"zentrova", "dl20", "x345"}));
+}
+
+TEST(RunOptions, WrongOptionsAreNamed) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "--frobnicate"}, {{"--seed", "x1"}, "--seed"},
+      {{"--seed", "-1"}, "--seed"},       {{"--seed"}, "--seed"},
+      {{"--run-for", "0"}, "--run-for"},  {{"--run-for", "2s"}, "--run-for"},
+      {{"--adapter", "cga"}, "--adapter"}, {{"--keys", "g foo"}, "foo"},
+      {{"--keys", "+x"}, "+x"},           {{"--headless=1"}, "--headless"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, o, error));
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(KeyScript, TokensTypeWhatThePcKeyboardDelivers) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("g + A esc Enter space alt+x alt+o f1 f12 up +2.5 snap:x.txt", steps,
+                             error));
+  ASSERT_EQ(steps.size(), 13u);
+  const std::pair<int, int> keys[] = {{'g', 34}, {'+', 13}, {'A', 30}, {27, 1},  {13, 28},
+                                      {32, 57},  {0, 45},   {0, 24},   {0, 59},  {0, 134},
+                                      {0, 72}};
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    EXPECT_EQ(steps[i].kind, ScriptStep::Kind::kKey);
+    EXPECT_EQ(steps[i].key.character, keys[i].first) << i;
+    EXPECT_EQ(steps[i].key.scan, keys[i].second) << i;
+  }
+  EXPECT_EQ(steps[11].kind, ScriptStep::Kind::kPause);
+  EXPECT_DOUBLE_EQ(steps[11].seconds, 2.5);
+  EXPECT_EQ(steps[12].kind, ScriptStep::Kind::kSnap);
+  EXPECT_EQ(steps[12].file, "x.txt");
+}
+
+// The binary itself: a wrong modern option is one line and status 2, before anything changes.
+TEST(Program, WrongModernOptionExitsWithStatus2AndChangesNothing) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  const std::string data = testing::FreshFolder("data");
+  const std::string out = data + "/../out.txt";
+  const std::string command = std::string(bin) + " --headless --data-dir " + data +
+                              " --bogus >" + out + " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_TRUE(std::filesystem::is_empty(data));
+  std::FILE* f = std::fopen(out.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buffer[512] = {};
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  const std::string text(buffer, n);
+  EXPECT_NE(text.find("--bogus"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+TEST(Program, SnapWritesAnIndexedPngAndTheFarewellEndsStandardOutput) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  const std::string folder = testing::FreshFolder("run");
+  const std::string command = "cd " + folder + " && " + bin + " --headless --data-dir " + folder +
+                              "/data --keys 'snap:a.png esc' >out.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::FILE* f = std::fopen((folder + "/out.txt").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buffer[512] = {};
+  const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buffer, n),
+            "\nZentrova 1.19940811 \u266B\u263A\u263A\u266B - normal shutdown\n");
+#ifdef ZENTROVA_HAVE_PNG
+  EXPECT_GT(std::filesystem::file_size(folder + "/a.png"), 0u);
+#endif
+}
+
+}  // namespace
+}  // namespace zentrova::hosts

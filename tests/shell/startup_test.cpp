@@ -1,0 +1,118 @@
+// Start-up and shutdown, run as whole programs on the headless host.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+using testing::RunProgram;
+
+const std::string kFarewell = "\nZentrova 1.19940811 \u266B\u263A\u263A\u266B - normal shutdown\n";
+
+TEST(StartUp, WithoutVgaPrintsOnlyTheRefusalAndChangesNothing) {
+  const std::string data = testing::FreshFolder("data");
+  auto run = RunProgram({"--adapter", "ega", "--data-dir", data, "--keys", "esc"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->out, "\n\n...Zentrova: VGA is required...\n\n");
+  EXPECT_TRUE(std::filesystem::is_empty(data));
+  pc::Pc& pc = *run->session.pc;
+  EXPECT_EQ(pc.GetVideoMode(), 3);
+  EXPECT_TRUE(pc.CursorVisible());
+  EXPECT_EQ(pc.TypematicRate(), 10);  // the fast rate was never set
+}
+
+TEST(StartUp, FirstSceneIsDrawnInMode13hAndTheRunEndsWithTheFarewell) {
+  auto run = RunProgram({"--seed", "1", "--keys", "snap:first esc"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->out, kFarewell);
+  ASSERT_TRUE(run->snaps.count("first"));
+  const pc::Frame& first = run->snaps["first"];
+  EXPECT_EQ(first.mode, 0x13);
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 200);
+  // Seven diamonds over the background: only background and square colours are on screen.
+  int background = 0;
+  for (const uint8_t p : first.pixels) {
+    EXPECT_TRUE(p == 128 || (p >= 1 && p <= 127)) << int{p};
+    background += p == 128;
+  }
+  EXPECT_GT(background, 0);
+  EXPECT_LT(background, 64000);
+  EXPECT_TRUE(std::filesystem::exists(run->state().dataFolder / "zentrova.uco"));
+}
+
+TEST(StartUp, ShutdownPutsBackTheModeDacAndAttributeTableItFound) {
+  // A PC that was not in its boot state: 40-column text, its own colours.
+  testing::ProgramRun run;
+  hosts::RunOptions options;
+  options.host = hosts::HostKind::kHeadless;
+  options.dataDir = testing::FreshFolder("data");
+  options.systemArgs = {"zentrova"};
+  std::vector<hosts::ScriptStep> script;
+  std::string error;
+  ASSERT_TRUE(hosts::ParseKeyScript("+1 esc", script, error));
+  run.host = std::make_unique<hosts::HeadlessHost>(std::move(script), std::nullopt);
+  run.session = hosts::MakeSession(*run.host, options);
+  pc::Pc& pc = *run.session.pc;
+  pc.SetVideoMode(1);
+  uint8_t dac[768];
+  for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>((i * 7) % 64);
+  pc.WriteDac(dac);
+  uint8_t attributes[17];
+  for (int i = 0; i < 17; ++i) attributes[i] = static_cast<uint8_t>(63 - i);
+  pc.SetPaletteRegisters(attributes);
+
+  EXPECT_EQ(hosts::RunSession(run.session, *run.host, options, run.stats), 0);
+
+  pc::Frame after;
+  pc.Snapshot(after);
+  EXPECT_EQ(after.mode, 1);
+  EXPECT_EQ(after.width, 40);
+  EXPECT_TRUE(std::equal(std::begin(dac), std::end(dac), after.dac.begin()));
+  EXPECT_TRUE(std::equal(std::begin(attributes), std::end(attributes), after.attributes.begin()));
+  EXPECT_TRUE(after.cursorVisible);
+  EXPECT_TRUE(pc.KeyboardEmpty());
+}
+
+TEST(StartUp, EndingFromOutsideShutsDownAsEscDoes) {
+  // The script runs out while the program waits in the main loop: same ending as Esc.
+  auto run = RunProgram({"--seed", "3", "--keys", "+2"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->out, kFarewell);
+  EXPECT_EQ(run->last.mode, 3);
+}
+
+TEST(StartUp, RunForEndsTheRunOnTheVirtualClock) {
+  auto run = RunProgram({"--seed", "3", "--run-for", "30"});
+  EXPECT_EQ(run->out, kFarewell);
+  EXPECT_GE(run->host->Micros(), 30'000'000);
+  EXPECT_LT(run->host->Micros(), 30'100'000);
+  EXPECT_GT(run->stats.steps, 0u);
+}
+
+TEST(StartUp, SameSeedAndScriptGiveTheSameScreens) {
+  auto a = RunProgram({"--seed", "42", "--keys", "+3 snap:s esc"});
+  auto b = RunProgram({"--seed", "42", "--keys", "+3 snap:s esc"});
+  auto c = RunProgram({"--seed", "43", "--keys", "+3 snap:s esc"});
+  EXPECT_TRUE(a->snaps["s"] == b->snaps["s"]);
+  EXPECT_FALSE(a->snaps["s"] == c->snaps["s"]);
+}
+
+TEST(StartUp, OptionHelpIsPrintedAndEndsTheProgram) {
+  auto run = RunProgram({"?", "--keys", "x enter"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->out,
+            "Zentrova 1.19940811 by Ovrin Korvan \u266B\u263A\u263A\u266B\n\n"
+            "Command line parameters:\n\n"
+            " [?|/?] -- this help\n"
+            "Cmd line run exmpl: Zentrova wi4 wk5 h312\n\n"
+            "...press Enter or Esc...\n");
+  EXPECT_TRUE(std::filesystem::is_empty(run->state().dataFolder));
+}
+
+}  // namespace
+}  // namespace zentrova
