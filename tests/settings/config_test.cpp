@@ -1,0 +1,71 @@
+// The configuration file: what is written, what is read back.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "settings/config.h"
+#include "settings/data_folder.h"
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+TEST(Configuration, DefaultsAreWrittenByteForByte) {
+  testing::Machine m;
+  EXPECT_EQ(ConfigurationText(m.state),
+            "\r\nZentrova configuration file\r\n\r\n"
+            "Lngx = 1\r\nLngy = 1\r\nStartupRandomColors = 0\r\nNumberOfVisibleSquares = 7\r\n"
+            "chesmt = 0,0,0,0,0,0,0\r\nSqRo = 2,2,2,2,2,2,2\r\nraidel = 5\r\nmoddel = 1\r\n");
+  m.state.scene.stepDelay = -12;
+  m.state.squares[3].chess = '1';
+  EXPECT_NE(ConfigurationText(m.state).find("raidel = -12\r\n"), std::string::npos);
+  EXPECT_NE(ConfigurationText(m.state).find("chesmt = 0,0,0,1,0,0,0\r\n"), std::string::npos);
+}
+
+TEST(Configuration, LinesAreReadAsKeysAndValues) {
+  struct Case {
+    const char* line;
+    int mirrorsX;
+    int visible;
+  };
+  const Case cases[] = {
+      {"lngx=4", 4, 7},
+      {"Lngx = 4 ; four", 4, 7},
+      {"   ; Lngx = 4", 1, 7},
+      {"Lngx : 4", 1, 7},  // the key becomes Lngx4
+      {"Number Of Visible Squares = 3", 1, 3},
+      {"NUMBEROFVISIBLESQUARES=300", 1, 300 & 0xFF},
+      {"Lngx = -2x", -2, 7},
+      {"Lngx =", 0, 7},
+      {"chesmt = 1,1,1,1,1,1,1", 1, 7},
+  };
+  for (const Case& c : cases) {
+    testing::Machine m;
+    ApplyConfigurationLine(m.state, c.line);
+    EXPECT_EQ(m.state.scene.mirrorsX, c.mirrorsX) << c.line;
+    EXPECT_EQ(m.state.scene.visibleSquares, c.visible) << c.line;
+    EXPECT_EQ(m.state.squares[0].chess, '0') << c.line;
+  }
+}
+
+TEST(Configuration, MissingFileIsWrittenAndAFileIsReadToItsLastLine) {
+  testing::Machine m;
+  m.state.dataFolder = testing::FreshFolder("data");
+  LoadConfiguration(m.state);
+  std::ifstream written(DataFile(m.state, "zentrova.uco", false), std::ios::binary);
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str(), ConfigurationText(m.state));
+
+  // The last of two lines wins, and a last line without a line end still counts.
+  std::ofstream(DataFile(m.state, "zentrova.uco", false), std::ios::binary)
+      << "Lngy = 2\r\nStartupRandomColors = 1\r\nLngy = 4";
+  LoadConfiguration(m.state);
+  EXPECT_EQ(m.state.scene.mirrorsY, 4);
+  EXPECT_EQ(m.state.scene.startupRandomColors, 1);
+}
+
+}  // namespace
+}  // namespace zentrova
