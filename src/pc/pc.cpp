@@ -10,6 +10,10 @@ constexpr int64_t kMicrosPerSecond = 1'000'000;
 }
 
 Pc::Pc(Host& host, PcConfig config) : host_(host), config_(config), textFont_(kFont8x16) {
+  // A configured seed holds from the first draw, before anyone seeds.
+  if (config_.seed) random_ = *config_.seed;
+  // Until the system loads glyphs of its own, characters in mode 13h show the standard ones.
+  std::memcpy(userFont_.data(), kFont8x16, userFont_.size());
   // The machine boots into 80x25 colour text with the BIOS defaults loaded.
   SetVideoMode(3);
 }
@@ -21,7 +25,9 @@ bool Pc::IsVga() {
   return config_.adapter == Adapter::kVga;
 }
 
-void Pc::EnableDefaultPaletteLoading() { defaultPaletteLoading_ = true; }
+void Pc::EnableDefaultPaletteLoading() {
+  defaultPaletteLoading_ = true;
+}
 
 void Pc::SetVideoMode(int mode) {
   const int number = mode & 0x7F;
@@ -109,18 +115,20 @@ void Pc::WriteCharAttr(uint8_t attribute, uint8_t character, int page) {
     for (int c = 0; c < 8; ++c) {
       const int x = x0 + c;
       if (x >= 320) break;
-      graphics_[y * 320 + x] =
-          (bits & (0x80 >> c)) ? attribute : static_cast<uint8_t>(page & 0xFF);
+      graphics_[y * 320 + x] = (bits & (0x80 >> c)) ? attribute : static_cast<uint8_t>(page & 0xFF);
     }
   }
 }
 
+// Floor and ceiling divisions keep the timeline regular on both sides of zero.
 int64_t Pc::FrameIndex(int64_t micros) const {
-  return micros * kRetraceHz / kMicrosPerSecond;
+  const int64_t scaled = micros * kRetraceHz;
+  return scaled / kMicrosPerSecond - (scaled % kMicrosPerSecond < 0 ? 1 : 0);
 }
 
 int64_t Pc::RetraceStart(int64_t frameIndex) const {
-  return (frameIndex * kMicrosPerSecond + kRetraceHz - 1) / kRetraceHz;
+  const int64_t scaled = frameIndex * kMicrosPerSecond;
+  return scaled / kRetraceHz + (scaled % kRetraceHz > 0 ? 1 : 0);
 }
 
 void Pc::WaitRetrace() {
@@ -220,14 +228,18 @@ void Pc::Sleep(int milliseconds) {
   Check(host_.WaitUntil(*this, host_.Micros() + int64_t{milliseconds} * 1000));
 }
 
-uint32_t Pc::Now() { return host_.CalendarSeconds(); }
+uint32_t Pc::Now() {
+  return host_.CalendarSeconds();
+}
 
 int Pc::Random() {
   random_ = random_ * 1103515245u + 12345u;
   return static_cast<int>((random_ >> 16) & 0x7FFF);
 }
 
-void Pc::SeedRandom(uint32_t seed) { random_ = config_.seed ? *config_.seed : seed; }
+void Pc::SeedRandom(uint32_t seed) {
+  random_ = config_.seed ? *config_.seed : seed;
+}
 
 // --- console ---
 
@@ -304,8 +316,12 @@ void Pc::Print(std::string_view text) {
   }
 }
 
-void Pc::HideCursor() { cursorVisible_ = false; }
-void Pc::NormalCursor() { cursorVisible_ = true; }
+void Pc::HideCursor() {
+  cursorVisible_ = false;
+}
+void Pc::NormalCursor() {
+  cursorVisible_ = true;
+}
 
 // --- host side ---
 
@@ -322,6 +338,8 @@ void Pc::Snapshot(Frame& frame) const {
     frame.pixels.fill(0);
   }
   const size_t cells = graphicsMode_ ? 0 : static_cast<size_t>(columns_ * rows_);
+  // Clear what the screen does not show, so that equal screens give equal frames.
+  frame.text.fill(0);
   std::memcpy(frame.text.data(), text_.data(), std::min(frame.text.size(), 2 * cells));
   std::copy(dac_.begin(), dac_.end(), frame.dac.begin());
   std::copy(attributes_.begin(), attributes_.end(), frame.attributes.begin());

@@ -1,0 +1,198 @@
+#include "hosts/common/screenshot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "pc/pc.h"
+
+#ifdef ZENTROVA_HAVE_PNG
+#include <png.h>
+#endif
+
+namespace zentrova::hosts {
+
+namespace {
+
+bool IsMode13h(const pc::Frame& frame) {
+  return frame.graphics && frame.mode == 0x13;
+}
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
+IndexedImage RenderIndexed(const pc::Frame& frame) {
+  IndexedImage image;
+  image.palette.resize(256 * 3);
+  for (size_t i = 0; i < image.palette.size(); ++i) {
+    const uint8_t v = frame.dac[i] & 0x3F;
+    image.palette[i] = static_cast<uint8_t>((v << 2) | (v >> 4));
+  }
+  if (frame.graphics) {
+    image.width = frame.width;
+    image.height = frame.height;
+    if (IsMode13h(frame)) {
+      image.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + 320 * 200);
+    } else {
+      // The planar modes are not emulated: their screen is entry 0, black by default.
+      image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    }
+    return image;
+  }
+  const int glyphHeight = std::clamp(frame.glyphHeight, 1, 16);
+  const int columns = frame.width;
+  // A frame holds at most 80 x 50 cells.
+  const int rows = std::min(frame.height, static_cast<int>(frame.text.size() / 2) / columns);
+  image.width = columns * 8;
+  image.height = rows * glyphHeight;
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const size_t cell = 2 * static_cast<size_t>(row * columns + column);
+      const uint8_t character = frame.text[cell];
+      const uint8_t attribute = frame.text[cell + 1];
+      // Bit 7 would blink the foreground; a still picture shows it lit.
+      const uint8_t foreground = frame.attributes[attribute & 0x0F];
+      const uint8_t background = frame.attributes[(attribute >> 4) & 0x07];
+      const uint8_t* glyph = frame.font.data() + static_cast<size_t>(character) * glyphHeight;
+      for (int y = 0; y < glyphHeight; ++y) {
+        uint8_t* out = image.pixels.data() +
+                       static_cast<size_t>(row * glyphHeight + y) * image.width + column * 8;
+        for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
+      }
+    }
+  }
+  return image;
+}
+
+std::string TextScreen(const pc::Frame& frame) {
+  std::string out;
+  if (frame.graphics) return out;
+  const int columns = frame.width;
+  const int rows = std::min(frame.height, static_cast<int>(frame.text.size() / 2) / columns);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      out += pc::Cp437ToUtf8(frame.text[2 * static_cast<size_t>(row * columns + column)]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+#ifdef ZENTROVA_HAVE_PNG
+
+namespace {
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  *error = message;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Kept apart from WritePng so that nothing with a destructor lives across the setjmp.
+bool WritePngFile(const IndexedImage& image, std::FILE* file, std::string& message) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    message = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    message = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i].red = image.palette[3 * i];
+    palette[i].green = image.palette[3 * i + 1];
+    palette[i].blue = image.palette[3 * i + 2];
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {
+  if (image.width <= 0 || image.height <= 0 || image.palette.size() != 256 * 3 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    error = path + ": no picture to write";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string message;
+  const bool written = WritePngFile(image, file, message);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    error = path + ": " + (written ? std::string(std::strerror(errno)) : message);
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+#else
+
+bool WritePng(const IndexedImage&, const std::string& path, std::string& error) {
+  error = path + ": this build has no PNG support (libpng was not found)";
+  return false;
+}
+
+#endif
+
+bool WriteScreenshot(const pc::Frame& frame, const std::string& path, std::string& error) {
+  const std::string ext = Extension(path);
+  if (ext == ".png") return WritePng(RenderIndexed(frame), path, error);
+  if (ext != ".txt") {
+    error = path + ": a screenshot is a .png or, in a text mode, a .txt file";
+    return false;
+  }
+  if (frame.graphics) {
+    error = path + ": a .txt screenshot needs a text mode";
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << TextScreen(frame);
+  out.close();
+  if (!out) {
+    error = path + ": cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zentrova::hosts
