@@ -1,0 +1,278 @@
+#include "hosts/window/keymap.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace zentrova::hosts {
+
+namespace {
+
+using Action = KeyDown::Action;
+
+KeyDown Pair(uint8_t character, uint8_t scan) {
+  return {Action::kPair, {character, scan}};
+}
+KeyDown Extended(uint8_t scan) {
+  return Pair(0, scan);
+}
+
+// F1..F10 and F11, F12 with Shift, Ctrl and Alt, as the BIOS reports them.
+KeyDown FunctionKey(int index, bool shift, bool ctrl, bool alt) {
+  if (index < 10) {
+    const int base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
+    return Extended(static_cast<uint8_t>(base + index));
+  }
+  const int base = alt ? 139 : ctrl ? 137 : shift ? 135 : 133;
+  return Extended(static_cast<uint8_t>(base + index - 10));
+}
+
+std::optional<uint8_t> NavigationScan(SDL_Scancode scancode, bool numLock) {
+  switch (scancode) {
+    case SDL_SCANCODE_UP:
+      return 72;
+    case SDL_SCANCODE_DOWN:
+      return 80;
+    case SDL_SCANCODE_LEFT:
+      return 75;
+    case SDL_SCANCODE_RIGHT:
+      return 77;
+    case SDL_SCANCODE_HOME:
+      return 71;
+    case SDL_SCANCODE_END:
+      return 79;
+    case SDL_SCANCODE_PAGEUP:
+      return 73;
+    case SDL_SCANCODE_PAGEDOWN:
+      return 81;
+    case SDL_SCANCODE_INSERT:
+      return 82;
+    case SDL_SCANCODE_DELETE:
+      return 83;
+    default:
+      break;
+  }
+  if (numLock) return std::nullopt;
+  // Without Num Lock the keypad is a second cursor block.
+  switch (scancode) {
+    case SDL_SCANCODE_KP_8:
+      return 72;
+    case SDL_SCANCODE_KP_2:
+      return 80;
+    case SDL_SCANCODE_KP_4:
+      return 75;
+    case SDL_SCANCODE_KP_6:
+      return 77;
+    case SDL_SCANCODE_KP_7:
+      return 71;
+    case SDL_SCANCODE_KP_1:
+      return 79;
+    case SDL_SCANCODE_KP_9:
+      return 73;
+    case SDL_SCANCODE_KP_3:
+      return 81;
+    case SDL_SCANCODE_KP_0:
+      return 82;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 83;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+uint8_t PcScanCode(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    return kLetters[scancode - SDL_SCANCODE_A];
+  }
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+    return static_cast<uint8_t>(2 + (scancode - SDL_SCANCODE_1));
+  }
+  switch (scancode) {
+    case SDL_SCANCODE_ESCAPE:
+      return 1;
+    case SDL_SCANCODE_MINUS:
+      return 12;
+    case SDL_SCANCODE_EQUALS:
+      return 13;
+    case SDL_SCANCODE_BACKSPACE:
+      return 14;
+    case SDL_SCANCODE_TAB:
+      return 15;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 26;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 27;
+    case SDL_SCANCODE_RETURN:
+      return 28;
+    case SDL_SCANCODE_KP_ENTER:
+      return 28;
+    case SDL_SCANCODE_SEMICOLON:
+      return 39;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 40;
+    case SDL_SCANCODE_GRAVE:
+      return 41;
+    case SDL_SCANCODE_BACKSLASH:
+      return 43;
+    case SDL_SCANCODE_NONUSHASH:
+      return 43;
+    case SDL_SCANCODE_COMMA:
+      return 51;
+    case SDL_SCANCODE_PERIOD:
+      return 52;
+    case SDL_SCANCODE_SLASH:
+      return 53;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return 53;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return 55;
+    case SDL_SCANCODE_SPACE:
+      return 57;
+    case SDL_SCANCODE_KP_7:
+      return 71;
+    case SDL_SCANCODE_KP_8:
+      return 72;
+    case SDL_SCANCODE_KP_9:
+      return 73;
+    case SDL_SCANCODE_KP_MINUS:
+      return 74;
+    case SDL_SCANCODE_KP_4:
+      return 75;
+    case SDL_SCANCODE_KP_5:
+      return 76;
+    case SDL_SCANCODE_KP_6:
+      return 77;
+    case SDL_SCANCODE_KP_PLUS:
+      return 78;
+    case SDL_SCANCODE_KP_1:
+      return 79;
+    case SDL_SCANCODE_KP_2:
+      return 80;
+    case SDL_SCANCODE_KP_3:
+      return 81;
+    case SDL_SCANCODE_KP_0:
+      return 82;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 83;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return 86;
+    default:
+      return 0;
+  }
+}
+
+KeyDown MapKeyDown(SDL_Scancode scancode, uint16_t modifiers) {
+  // AltGr (reported as Mode) types the layout's third-level characters, not Alt combinations.
+  const bool altGr = (modifiers & KMOD_MODE) != 0;
+  const bool alt = (modifiers & KMOD_ALT) != 0 && !altGr;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0 && !altGr;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool numLock = (modifiers & KMOD_NUM) != 0;
+
+  switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (alt) return {Action::kFullscreen, {}};
+      return Pair(13, 28);
+    case SDL_SCANCODE_ESCAPE:
+      return Pair(27, 1);
+    case SDL_SCANCODE_BACKSPACE:
+      return Pair(8, 14);
+    case SDL_SCANCODE_TAB:
+      return shift ? Extended(15) : Pair(9, 15);
+    case SDL_SCANCODE_PRINTSCREEN:
+      return {Action::kScreenshot, {}};
+    default:
+      break;
+  }
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
+    return FunctionKey(scancode - SDL_SCANCODE_F1, shift, ctrl, alt);
+  }
+  if (const auto scan = NavigationScan(scancode, numLock)) return Extended(*scan);
+
+  const uint8_t scan = PcScanCode(scancode);
+  if (scan == 0) return {};
+  if (alt) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Extended(scan);
+    // Alt with the top row: 1..0, - and = read as 120..131.
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+      return Extended(static_cast<uint8_t>(120 + (scancode - SDL_SCANCODE_1)));
+    }
+    if (scancode == SDL_SCANCODE_MINUS) return Extended(130);
+    if (scancode == SDL_SCANCODE_EQUALS) return Extended(131);
+    return {};
+  }
+  if (ctrl) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+      return Pair(static_cast<uint8_t>(1 + (scancode - SDL_SCANCODE_A)), scan);
+    }
+    return {};
+  }
+  return {Action::kText, {0, scan}};
+}
+
+std::vector<uint8_t> Utf8ToPc(std::string_view text) {
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
+    if (length == 0 || i + length > text.size()) {
+      ++i;  // not UTF-8: skip the byte
+      continue;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    i += length;
+    if (code >= 0x20 && code < 0x7F) {
+      out.push_back(static_cast<uint8_t>(code));
+      continue;
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+      if (pc::kCp437[b] == code) {
+        out.push_back(static_cast<uint8_t>(b));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void Typematic::Press(int key, pc::KeyPair pair, int64_t now) {
+  held_ = Held{key, pair, now, 0};
+}
+
+void Typematic::Release(int key) {
+  if (held_ && held_->key == key) held_.reset();
+}
+
+int64_t Typematic::RepeatAt(const Held& held, int64_t n, int delayMs, int rate) {
+  const int64_t perSecond = std::max(rate, 1);
+  return held.pressed + int64_t{delayMs} * 1000 + n * 1'000'000 / perSecond;
+}
+
+int Typematic::Due(int64_t now, int delayMs, int rate) {
+  if (!held_) return 0;
+  int due = 0;
+  while (RepeatAt(*held_, held_->repeats, delayMs, rate) <= now) {
+    ++held_->repeats;
+    ++due;
+  }
+  // After a stall the keyboard buffer could not have taken more.
+  return std::min(due, pc::kKeyBufferSize);
+}
+
+int64_t Typematic::NextDue(int delayMs, int rate) const {
+  if (!held_) return INT64_MAX;
+  return RepeatAt(*held_, held_->repeats, delayMs, rate);
+}
+
+}  // namespace zentrova::hosts

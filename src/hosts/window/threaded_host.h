@@ -1,0 +1,84 @@
+#pragma once
+// The Host the system sees when it runs on a thread of its own, and the other side of it for
+// the display thread: the latest frame, keys, the tone and the end of the run cross here.
+// No SDL: the display thread drives it.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "hosts/common/key_script.h"
+#include "hosts/common/script_player.h"
+#include "pc/frame.h"
+#include "pc/host.h"
+#include "pc/pc.h"
+
+namespace zentrova::hosts {
+
+class ThreadedHost : public pc::Host {
+ public:
+  // `runForSeconds`: the run ends that long after the host was made. `script`: the --keys steps.
+  ThreadedHost(std::optional<double> runForSeconds, std::vector<ScriptStep> script);
+
+  // --- the PC's thread ---
+  int64_t Micros() override;
+  uint32_t CalendarSeconds() override;
+  bool WaitUntil(pc::Pc& pc, int64_t micros) override;
+  bool Look(pc::Pc& pc) override;
+  bool WaitForKey(pc::Pc& pc) override;
+  void ToneChanged(int hertz) override;
+  const std::vector<std::string>& ScriptErrors() const;
+
+  // --- any other thread ---
+  // Asks for a snapshot at the PC's next callback. The PC also leaves one before every wait
+  // that blocks for longer than a display refresh, so a still screen is always up to date.
+  void RequestFrame() { wantFrame_.store(true, std::memory_order_relaxed); }
+  // Swaps the latest frame the PC left into `frame`; false when none came since the last take.
+  bool TakeFrame(std::unique_ptr<pc::Frame>& frame);
+  void PushKey(pc::KeyPair key);
+  // Ends the run from outside: every wait wakes and every callback answers false from now on.
+  void RequestEnd();
+  bool EndRequested();
+  int ToneHertz() const { return tone_.load(std::memory_order_relaxed); }
+  int TypematicDelayMs() const { return typematicDelayMs_.load(std::memory_order_relaxed); }
+  int TypematicRate() const { return typematicRate_.load(std::memory_order_relaxed); }
+  // Called on the PC's thread when the tone changes, so the display thread can act at once.
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point TimeOf(int64_t micros) const;
+  bool Ended();
+  void Serve(pc::Pc& pc);
+  void Publish(pc::Pc& pc);
+  void TypeWaitingKeys(pc::Pc& pc);
+
+  const Clock::time_point start_;
+  const int64_t runForMicros_;  // INT64_MAX without --run-for
+  std::optional<ScriptPlayer> script_;
+  std::function<void()> wake_;
+  std::unique_ptr<pc::Frame> staging_;  // the PC's thread only
+
+  std::atomic<bool> wantFrame_{true};
+  std::atomic<bool> keysPending_{false};
+  std::atomic<bool> ended_{false};
+  std::atomic<int> tone_{0};
+  std::atomic<int> typematicDelayMs_{500};
+  std::atomic<int> typematicRate_{10};
+
+  std::mutex mutex_;
+  std::condition_variable wakeUp_;
+  bool endRequested_ = false;
+  std::deque<pc::KeyPair> keys_;
+  std::unique_ptr<pc::Frame> slot_;
+  bool fresh_ = false;
+};
+
+}  // namespace zentrova::hosts

@@ -1,0 +1,148 @@
+// The system on a thread of its own: frames, keys and the end of the run cross between threads.
+#ifdef ZENTROVA_HAVE_WINDOW
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "hosts/window/threaded_host.h"
+
+namespace zentrova::hosts {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs `body` on a thread of its own, as the window runs the system.
+template <typename Body>
+auto OnPcThread(Body body) {
+  return std::async(std::launch::async, body);
+}
+
+// Waits until the PC leaves a frame, as the display thread would at its refreshes.
+bool AwaitFrame(ThreadedHost& host, std::unique_ptr<pc::Frame>& frame) {
+  for (int i = 0; i < 500; ++i) {
+    if (host.TakeFrame(frame)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(WindowThreadedHost, EndingWakesAKeyWaitAndEndsTheRun) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  auto read = OnPcThread([&] {
+    try {
+      pc.ReadKey();
+    } catch (const pc::RunEnded&) {
+      return true;
+    }
+    return false;
+  });
+  std::unique_ptr<pc::Frame> frame;
+  ASSERT_TRUE(AwaitFrame(host, frame));  // the PC is about to block
+  EXPECT_EQ(read.wait_for(50ms), std::future_status::timeout);
+  host.RequestEnd();
+  ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(read.get());
+  // From now on every callback answers false, so no later prompt can hold the run.
+  EXPECT_FALSE(host.Look(pc));
+  EXPECT_FALSE(host.WaitUntil(pc, host.Micros() + 60'000'000));
+}
+
+TEST(WindowThreadedHost, EndingWakesALongSleep) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  auto sleep = OnPcThread([&] {
+    try {
+      pc.Sleep(600'000);
+    } catch (const pc::RunEnded&) {
+      return true;
+    }
+    return false;
+  });
+  std::unique_ptr<pc::Frame> frame;
+  ASSERT_TRUE(AwaitFrame(host, frame));
+  host.RequestEnd();
+  ASSERT_EQ(sleep.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(sleep.get());
+}
+
+TEST(WindowThreadedHost, KeysCrossIntoTheKeyboardBuffer) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  auto read = OnPcThread([&] {
+    const int first = pc.ReadKey();
+    const int second = pc.ReadKey();
+    const int third = pc.ReadKey();
+    return std::vector<int>{first, second, third};
+  });
+  host.PushKey({0, 59});
+  host.PushKey({'g', 34});
+  ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(read.get(), (std::vector<int>{0, 59, 'g'}));
+}
+
+TEST(WindowThreadedHost, AStillScreenIsLeftForTheDisplayBeforeTheWait) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  std::unique_ptr<pc::Frame> frame;
+  ASSERT_TRUE(host.Look(pc));
+  ASSERT_TRUE(host.TakeFrame(frame));  // the first look answers the display's first request
+  pc.SetVideoMode(0x13);
+  pc.GraphicsMemory()[123] = 77;
+  // Nothing asked for a frame and a short wait gives none: the PC does not copy needlessly.
+  ASSERT_TRUE(host.Look(pc));
+  EXPECT_FALSE(host.TakeFrame(frame));
+  auto sleep = OnPcThread([&] { pc.Sleep(300); });
+  ASSERT_TRUE(AwaitFrame(host, frame));
+  EXPECT_EQ(frame->mode, 0x13);
+  EXPECT_EQ(frame->pixels[123], 77);
+  sleep.wait();
+  // Asked for, a frame comes at the next look.
+  pc.GraphicsMemory()[124] = 78;
+  host.RequestFrame();
+  ASSERT_TRUE(host.Look(pc));
+  ASSERT_TRUE(host.TakeFrame(frame));
+  EXPECT_EQ(frame->pixels[124], 78);
+}
+
+TEST(WindowThreadedHost, RunForEndsAKeyWaitOnTime) {
+  ThreadedHost host(0.05, {});
+  pc::Pc pc(host);
+  auto read = OnPcThread([&] {
+    try {
+      pc.ReadKey();
+    } catch (const pc::RunEnded&) {
+      return host.Micros();
+    }
+    return int64_t{-1};
+  });
+  ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+  EXPECT_GE(read.get(), 50'000);
+}
+
+TEST(WindowThreadedHost, ScriptKeysAreTypedOnTheRealClock) {
+  std::vector<ScriptStep> script;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("+0.05 alt+x", script, error));
+  ThreadedHost host(std::nullopt, std::move(script));
+  pc::Pc pc(host);
+  auto read = OnPcThread([&] {
+    const int first = pc.ReadKey();
+    const int second = pc.ReadKey();
+    return std::vector<int64_t>{first, second, host.Micros()};
+  });
+  ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+  const auto got = read.get();
+  EXPECT_EQ(got[0], 0);
+  EXPECT_EQ(got[1], 45);
+  EXPECT_GE(got[2], 50'000);
+}
+
+}  // namespace
+}  // namespace zentrova::hosts
+
+#endif
