@@ -21,4 +21,9 @@ bool SetWidth(State& s, int v);
 bool SetHeight(State& s, int v);
 bool LayoutExceedsLimits(const State& s);
 
+// Called after the setters and ComputeMirrorCells: puts mirror counts that break the limits back
+// to 1, gives a square whose sizes or placement no longer fit the table's default shape, and
+// applies the placements again, so that no courtyard reaches past its mirror cell.
+void EnsureLayoutFits(State& s);
+
 }  // namespace zentrova

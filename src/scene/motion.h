@@ -5,6 +5,8 @@
 
 namespace zentrova {
 
+// random * factor / 32768, formed exactly and truncated; never below 0 (a factor below 1 gives 0).
+int ScaleRandom(int random, int factor);
 int RandomCoordinate(State& s, int limit, int size);
 int RandomDiamondX(State& s, int limit, int width, int slant, int slantPos);
 int RandomDiamondY(State& s, int limit, int width, int slant);

@@ -43,6 +43,48 @@ struct Machine {
   State state{pc};
 };
 
+// Puts the machine into mode 13h (320x200) or text mode 3 (80x25) with the limits of that mode:
+// maxSquares, plotCapacity, colorBase; no backdrop, mirrors 1 by 1, courtyards the full screen.
+inline void UseDisplay(Machine& m, bool text) {
+  State& s = m.state;
+  m.pc.SetVideoMode(text ? 3 : 0x13);
+  s.scene.videoMode = static_cast<int16_t>(text ? 3 : 0x13);
+  s.scene.screenWidth = static_cast<int16_t>(text ? 80 : 320);
+  s.scene.screenHeight = static_cast<int16_t>(text ? 25 : 200);
+  s.scene.plotCapacity = static_cast<int16_t>(text ? 5000 : 10000);
+  s.scene.maxSquares = static_cast<uint8_t>(text ? 4 : 7);
+  if (s.scene.visibleSquares > s.scene.maxSquares) s.scene.visibleSquares = s.scene.maxSquares;
+  for (int i = 0; i < 4; ++i) {
+    s.squares[i].colorBase = static_cast<int16_t>(i * (text ? kTextBlock : kGraphicsBlock));
+  }
+  s.scene.backdrop = 0;
+  s.scene.mirrorsX = 1;
+  s.scene.mirrorsY = 1;
+  for (Square& q : s.squares) {
+    q.cellWidth = q.yardWidth = q.stepX = s.scene.screenWidth;
+    q.cellHeight = q.yardHeight = q.stepY = s.scene.screenHeight;
+  }
+}
+
+// The bytes of the surface in force: 64000 pixels, or two bytes a text cell.
+inline std::vector<uint8_t> Surface(Machine& m) {
+  const State& s = m.state;
+  if (!s.TextMode()) return {m.pc.GraphicsMemory(), m.pc.GraphicsMemory() + 64000};
+  const int bytes = 2 * s.scene.screenWidth * s.scene.screenHeight;
+  return {m.pc.TextMemory(), m.pc.TextMemory() + bytes};
+}
+
+// A seed after which the first Random() answers `value`.
+inline uint32_t SeedGiving(pc::Pc& pc, int value) {
+  for (uint32_t seed = 0;; ++seed) {
+    pc.SeedRandom(seed);
+    if (pc.Random() == value) {
+      pc.SeedRandom(seed);
+      return seed;
+    }
+  }
+}
+
 }  // namespace zentrova::testing
 
 #include <map>
