@@ -52,7 +52,8 @@ IndexedImage RenderIndexed(const pc::Frame& frame) {
     return image;
   }
   const int glyphHeight = std::clamp(frame.glyphHeight, 1, 16);
-  const int columns = frame.width;
+  const int columns = std::clamp(frame.width, 0, 80);
+  if (columns == 0) return image;
   // A frame holds at most 80 x 50 cells.
   const int rows = std::min(frame.height, static_cast<int>(frame.text.size() / 2) / columns);
   image.width = columns * 8;
@@ -79,8 +80,8 @@ IndexedImage RenderIndexed(const pc::Frame& frame) {
 
 std::string TextScreen(const pc::Frame& frame) {
   std::string out;
-  if (frame.graphics) return out;
-  const int columns = frame.width;
+  const int columns = std::clamp(frame.width, 0, 80);
+  if (frame.graphics || columns == 0) return out;
   const int rows = std::min(frame.height, static_cast<int>(frame.text.size() / 2) / columns);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
