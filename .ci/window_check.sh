@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The window host under Xvfb: it reaches the same screens as the headless host, shows the frame
+# at 4:3 inside its border colour, takes keys from the X server as the PC's codes, and ends with
+# the farewell line and status 0 when its window is closed or it gets SIGTERM or SIGINT.
+# Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
+# Usage: .ci/window_check.sh [path/to/zentrova]
+set -euo pipefail
+BIN=$(realpath "${1:-build/ci/zentrova}")
+WORK=$(mktemp -d)
+XVFB_PID=
+PID=
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "window check FAILED: $*" >&2
+  for f in "$WORK"/*.out "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+  exit 1
+}
+pass() { echo "window check: $*"; }
+
+# X helpers: close a window as a window manager's close button does; print a PNG's palette.
+cat >"$WORK/xtool.c" <<'C'
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+static unsigned long be32(const unsigned char* p) {
+  return ((unsigned long)p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "close") == 0) {
+    Display* d = XOpenDisplay(NULL);
+    if (!d) return 1;
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = (Window)strtoul(argv[2], NULL, 0);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (argc >= 3 && strcmp(argv[1], "palette") == 0) {  /* palette FILE [INDEX] */
+    FILE* f = fopen(argv[2], "rb");
+    if (!f) return 1;
+    static unsigned char b[1 << 20];
+    size_t n = fread(b, 1, sizeof b, f), at = 8;
+    fclose(f);
+    while (at + 8 <= n) {
+      unsigned long len = be32(b + at);
+      if (memcmp(b + at + 4, "PLTE", 4) == 0 && at + 8 + len <= n) {
+        for (unsigned long i = 0; i + 2 < len; i += 3) {
+          if (argc == 4 && i / 3 != strtoul(argv[3], NULL, 0)) continue;
+          printf("%02X%02X%02X\n", b[at + 8 + i], b[at + 9 + i], b[at + 10 + i]);
+        }
+        return 0;
+      }
+      at += 12 + len;
+    }
+    return 1;
+  }
+  return 2;
+}
+C
+cc -O2 -o "$WORK/xtool" "$WORK/xtool.c" -lX11 || fail "cannot build the X helper (libx11-dev)"
+XTOOL="$WORK/xtool"
+
+for n in $(seq 99 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$n" SDL_AUDIODRIVER=dummy
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+
+# Starts the window host in $WORK/NAME (fresh data folder) with the given options.
+start() {
+  local name=$1
+  shift
+  mkdir -p "$WORK/$name"
+  (cd "$WORK/$name" && exec "$BIN" --window --seed 7 --data-dir "$WORK/$name/data" "$@") \
+    >"$WORK/$name.out" 2>"$WORK/$name.err" &
+  PID=$!
+}
+window_id() {
+  timeout 10 xdotool search --sync --onlyvisible --name '^Zentrova$' | head -1
+}
+wait_file() {
+  for _ in $(seq 1 400); do [ -s "$1" ] && return 0; sleep 0.05; done
+  fail "$1 never appeared"
+}
+# Waits for the run to end: status 0 and the farewell line.
+finish() {
+  local name=$1 status=0
+  for _ in $(seq 1 200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$PID" 2>/dev/null && fail "$name: still running"
+  wait "$PID" || status=$?
+  PID=
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  grep -q "normal shutdown" "$WORK/$name.out" || fail "$name: no farewell line"
+}
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+# 1. The same screens as the headless host after keys that do not depend on timing.
+SCRIPT="snap:1.png d snap:2.png alt+x snap:3.png q snap:4.png s snap:5.png g snap:6.png esc"
+mkdir -p "$WORK/headless"
+(cd "$WORK/headless" && "$BIN" --headless --seed 7 --data-dir "$WORK/headless/data" --keys "$SCRIPT") \
+  >"$WORK/headless.out" 2>"$WORK/headless.err" || fail "headless run failed"
+start same --keys "$SCRIPT"
+finish same
+for i in 1 2 3 4 5 6; do
+  diff=$(compare -metric AE "$WORK/same/$i.png" "$WORK/headless/$i.png" null: 2>&1) || true
+  [ "$diff" = "0" ] || fail "snap $i differs from the headless host's: $diff pixels"
+done
+pass "same screens as the headless host (6 snaps: first scene, D, Alt+X, Q, S, G)"
+
+# 2. The window shows the frame at 4:3 inside the border colour, black outside.
+start picture --keys "+1 space +0.5 snap:p.png"
+WID=$(window_id) || fail "no window"
+[ -n "$WID" ] || fail "no window"
+xdotool windowsize --sync "$WID" 800 480
+wait_file "$WORK/picture/p.png"
+sleep 0.5
+import -window "$WID" "$WORK/shot.png"
+"$XTOOL" close "$WID"
+finish picture
+[ "$(identify -format %wx%h "$WORK/shot.png")" = "800x480" ] || fail "window is not 800x480"
+# In 800x480 the 4:3 screen is 640x480 at x 80, the picture 600x450 at (100, 15).
+convert "$WORK/shot.png" -crop 600x450+100+15 +repage -sample '320x200!' "$WORK/picture.png"
+diff=$(compare -metric AE "$WORK/picture.png" "$WORK/picture/p.png" null: 2>&1) || true
+[ "$diff" -le 320 ] || fail "the picture is not the frame at 4:3: $diff of 64000 pixels differ"
+border=$("$XTOOL" palette "$WORK/picture/p.png" 0)  # mode 13h shows entry 0, the margin
+for xy in "81 240" "99 240" "400 2" "400 476" "718 100"; do
+  [ "$(pixel "$WORK/shot.png" $xy)" = "$border" ] || fail "no border colour at $xy"
+done
+for xy in "0 0" "79 240" "720 240" "799 479"; do
+  [ "$(pixel "$WORK/shot.png" $xy)" = "000000" ] || fail "not black outside the screen at $xy"
+done
+pass "picture at 4:3 inside its border (#$border), black beside it ($diff sampling pixels off)"
+
+# 3. Keys from the X server: Space pauses (any key resumes), Alt+X changes the colours.
+start keys --keys "+1 snap:a.png +1.5 snap:b.png +1 snap:c.png +2 snap:d.png +1 snap:e.png"
+WID=$(window_id) || fail "no window"
+xdotool windowfocus --sync "$WID"
+wait_file "$WORK/keys/a.png"
+xdotool key space
+wait_file "$WORK/keys/c.png"
+xdotool key space
+sleep 0.3
+xdotool key alt+x
+wait_file "$WORK/keys/e.png"
+"$XTOOL" close "$WID"
+finish keys
+diff=$(compare -metric AE "$WORK/keys/b.png" "$WORK/keys/c.png" null: 2>&1) || true
+[ "$diff" = "0" ] || fail "Space did not pause: $diff pixels moved"
+[ "$("$XTOOL" palette "$WORK/keys/c.png")" != "$("$XTOOL" palette "$WORK/keys/d.png")" ] ||
+  fail "Alt+X did not change the colours"
+diff=$(compare -metric AE "$WORK/keys/d.png" "$WORK/keys/e.png" null: 2>&1) || true
+[ "$diff" != "0" ] || fail "the animation did not resume"
+pass "xdotool keys: Space pauses, a key resumes, Alt+X changes the colours"
+
+# 4. Closing the window, SIGTERM and SIGINT end the run as Esc does, in any prompt.
+start close-main
+WID=$(window_id) || fail "no window"
+sleep 0.5
+"$XTOOL" close "$WID"
+finish close-main
+start close-help --keys "f1"
+WID=$(window_id) || fail "no window"
+sleep 1
+"$XTOOL" close "$WID"
+finish close-help
+for signal in TERM INT; do
+  start "signal-$signal" --keys "+0.5 alt+o"
+  window_id >/dev/null || fail "no window"
+  sleep 1
+  kill -"$signal" "$PID"
+  finish "signal-$signal"
+done
+pass "closing the window (main loop, help screen), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0"
