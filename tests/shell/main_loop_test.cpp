@@ -59,44 +59,66 @@ TEST(MainLoop, SpacePausesUntilTheNextKey) {
   EXPECT_FALSE(run->snaps["b"] == run->snaps["c"]);
 }
 
+// The run as it stands d seconds after the main loop's first look for a key: a script of one
+// pause ends the run exactly there.
+std::unique_ptr<testing::ProgramRun> After(double d, std::vector<std::string> args) {
+  args.insert(args.end(), {"--keys", "+" + std::to_string(d)});
+  return RunProgram(args);
+}
+
+bool SameLeg(const Square& a, const Square& b) {
+  return a.anchorLeft == b.anchorLeft && a.anchorTop == b.anchorTop && a.targetX == b.targetX &&
+         a.targetY == b.targetY;
+}
+
 TEST(MainLoop, ChessModeMovesOneSquareAtATime) {
-  auto early = RunProgram({"--seed", "9", "md3", "--run-for", "0.80"});
-  auto later = RunProgram({"--seed", "9", "md3", "--run-for", "0.85"});
-  const Square& a = early->state().squares[0];
-  const Square& b = later->state().squares[0];
-  ASSERT_EQ(a.anchorLeft, b.anchorLeft) << "square 1 must still be on its first leg";
-  EXPECT_TRUE(a.left != b.left || a.top != b.top);
-  for (int i = 1; i < 7; ++i) {
-    EXPECT_EQ(early->state().squares[i].left, later->state().squares[i].left) << i;
-    EXPECT_EQ(early->state().squares[i].top, later->state().squares[i].top) << i;
+  const std::vector<std::string> args = {"--seed", "9", "md3"};
+  auto early = After(0.001, args);
+  ASSERT_EQ(early->state().currentSquare, 0);
+  int checked = 0;
+  for (double d = 0.01; d < 0.5; d += 0.01) {
+    auto later = After(d, args);
+    const Square& first = later->state().squares[0];
+    if (!SameLeg(early->state().squares[0], first)) break;  // square 1 arrived
+    EXPECT_TRUE(first.left != early->state().squares[0].left ||
+                first.top != early->state().squares[0].top);
+    for (int i = 1; i < 7; ++i) {
+      EXPECT_EQ(later->state().squares[i].left, early->state().squares[i].left) << i;
+      EXPECT_EQ(later->state().squares[i].top, early->state().squares[i].top) << i;
+    }
+    ++checked;
   }
+  EXPECT_GT(checked, 2);
 }
 
 TEST(MainLoop, AKeyInTheMiddleOfALegDoesNotLoseTheLeg) {
-  // Find a moment when, in chess mode, square 3 is in the middle of its leg.
+  const std::vector<std::string> args = {"--seed", "11", "md3"};
+  // Find a moment when square 3 is in the middle of its leg.
+  std::unique_ptr<testing::ProgramRun> probe;
   double when = 0;
-  Square third{};
-  for (double t = 1.0; t < 30 && when == 0; t += 0.25) {
-    auto probe = RunProgram({"--seed", "11", "md3", "--run-for", std::to_string(t)});
+  for (double d = 0.1; d < 30 && when == 0; d += 0.1) {
+    probe = After(d, args);
     const State& s = probe->state();
     const Square& q = s.squares[2];
     const bool midLeg = (q.left != q.anchorLeft || q.top != q.anchorTop) &&
                         (q.left != q.targetX || q.top != q.targetY);
-    if (s.currentSquare == 2 && midLeg) {
-      when = t;
-      third = q;
-    }
+    if (s.currentSquare == 2 && midLeg) when = d;
   }
   ASSERT_GT(when, 0);
-  // An ignored key at that moment: after it square 1 steps first, square 3 keeps its leg.
-  auto run = RunProgram({"--seed", "11", "md3", "--keys", "+" + std::to_string(when) + " x",
-                         "--run-for", std::to_string(when + 0.02)});
-  const Square& q = run->state().squares[2];
-  EXPECT_EQ(q.anchorLeft, third.anchorLeft);
-  EXPECT_EQ(q.anchorTop, third.anchorTop);
-  EXPECT_EQ(q.targetX, third.targetX);
-  EXPECT_EQ(q.targetY, third.targetY);
+  const Square third = probe->state().squares[2];
+  const Square first = probe->state().squares[0];
+  // An ignored key there, then 20 ms: square 1 steps first, square 3 keeps its leg.
+  auto keyed = args;
+  keyed.insert(keyed.end(), {"--keys", "+" + std::to_string(when) + " x", "--run-for",
+                             std::to_string(probe->host->Micros() / 1e6 + 0.02)});
+  auto run = RunProgram(keyed);
   EXPECT_EQ(run->state().currentSquare, 0);
+  EXPECT_TRUE(run->state().squares[0].left != first.left ||
+              run->state().squares[0].top != first.top);
+  const Square& q = run->state().squares[2];
+  EXPECT_TRUE(SameLeg(q, third));
+  EXPECT_EQ(q.left, third.left);
+  EXPECT_EQ(q.top, third.top);
 }
 
 TEST(Dispatcher, ToggleKeysPressedTwiceLeaveTheSettingAsItWas) {

@@ -21,6 +21,8 @@ class ScriptPlayer {
   void OnLook(pc::Pc& pc, int64_t now);
   // Every step has been played.
   bool Done() const { return next_ >= steps_.size(); }
+  // Every step has been played and a closing pause has run out.
+  bool Finished(int64_t now) const { return Done() && now >= dueAt_; }
   // Host time at which the next step becomes due (now or earlier when nothing is pending).
   int64_t DueAt() const { return dueAt_; }
   // Receives the snaps instead of files (tests keep the frames in memory).

@@ -34,19 +34,19 @@ bool HeadlessHost::Look(pc::Pc& pc) {
   if (PastEnd()) return false;
   player_.OnLook(pc, now_);
   // Without --run-for the run ends once the script is used up and its last key was taken.
-  return !(player_.Done() && !endAt_ && pc.KeyboardEmpty());
+  return !(player_.Finished(now_) && !endAt_ && pc.KeyboardEmpty());
 }
 
 bool HeadlessHost::WaitForKey(pc::Pc& pc) {
   for (;;) {
     player_.OnLook(pc, now_);
     if (!pc.KeyboardEmpty()) return true;
-    if (player_.Done()) {
+    if (player_.Finished(now_)) {
       // Nothing will ever be typed: the run ends now, or at its --run-for time.
       if (endAt_) now_ = std::max(now_, *endAt_);
       return false;
     }
-    // A pause is pending: let virtual time run to it.
+    // A pause is pending: let virtual time run to its end.
     now_ = std::max(now_, player_.DueAt());
     if (PastEnd()) return false;
   }
