@@ -43,14 +43,16 @@ int main(int argc, char** argv) {
       status = RunWindow(options, stats);
       break;
 #else
-      std::fprintf(stderr, "zentrova: this build has no window host (SDL2 was not found); "
-                           "use --headless\n");
+      std::fprintf(stderr,
+                   "zentrova: this build has no window host (SDL2 was not found); "
+                   "use --headless\n");
       return 2;
 #endif
     case HostKind::kTerminal:
     case HostKind::kAuto:
-      std::fprintf(stderr, "zentrova: no display found and no terminal host is built yet; "
-                           "use --headless, or run under X11 or Wayland\n");
+      std::fprintf(stderr,
+                   "zentrova: no display found and no terminal host is built yet; "
+                   "use --headless, or run under X11 or Wayland\n");
       return 2;
   }
   if (options.stats) std::fprintf(stderr, "%s\n", FormatStats(stats).c_str());

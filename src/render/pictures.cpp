@@ -167,9 +167,17 @@ void DrawBackdrop(State& s) {
   }
 }
 
-void LoadTextPicture(State& s) { LoadPicture(s, true); }
-void LoadGraphicsPicture(State& s) { LoadPicture(s, false); }
-void SaveTextPicture(State& s) { SavePicture(s, true); }
-void SaveGraphicsPicture(State& s) { SavePicture(s, false); }
+void LoadTextPicture(State& s) {
+  LoadPicture(s, true);
+}
+void LoadGraphicsPicture(State& s) {
+  LoadPicture(s, false);
+}
+void SaveTextPicture(State& s) {
+  SavePicture(s, true);
+}
+void SaveGraphicsPicture(State& s) {
+  SavePicture(s, false);
+}
 
 }  // namespace zentrova

@@ -149,6 +149,8 @@ struct State {
 };
 
 // Make square i (0..6) current.
-inline void SelectSquare(State& s, int i) { s.currentSquare = i; }
+inline void SelectSquare(State& s, int i) {
+  s.currentSquare = i;
+}
 
 }  // namespace zentrova

@@ -21,7 +21,9 @@ bool IsBlank(char c) {
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -57,8 +59,10 @@ std::string ConfigurationText(const State& s) {
     }
     text += "\r\n";
   };
-  seven("chesmt = ", [](const Square& q) { return int{q.chess}; }, '0');
-  seven("SqRo = ", [](const Square& q) { return int{q.kind}; }, '0');
+  seven(
+      "chesmt = ", [](const Square& q) { return int{q.chess}; }, '0');
+  seven(
+      "SqRo = ", [](const Square& q) { return int{q.kind}; }, '0');
   text += "raidel = " + std::to_string(sc.stepDelay) + "\r\n";
   text += "moddel = " + std::to_string(sc.moveMode - '0') + "\r\n";
   return text;
@@ -80,8 +84,8 @@ void ApplyConfigurationLine(State& s, const std::string& line) {
     if (c == ';' && key.empty() && value.empty()) return;  // a comment
     if (IsBlank(c)) continue;
     if (!inValue) {
-      const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_';
+      const bool word =
+          (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
       if (word) {
         key += c;
       } else if (c == '=') {

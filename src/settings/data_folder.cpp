@@ -14,7 +14,8 @@ const char* NonEmptyEnv(const char* name) {
 
 std::filesystem::path DefaultDataFolder() {
   if (const char* home = NonEmptyEnv("ZENTROVA_HOME")) return home;
-  if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return std::filesystem::path(xdg) / "zentrova";
+  if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME"))
+    return std::filesystem::path(xdg) / "zentrova";
   if (const char* home = NonEmptyEnv("HOME")) {
     return std::filesystem::path(home) / ".config" / "zentrova";
   }

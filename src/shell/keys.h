@@ -10,7 +10,9 @@ void FlushKeys(State& s);
 // FlushKeys, then one key upper-cased ('a'..'z' only) into lastKey. An extended key gives 0 and
 // leaves its scan code waiting.
 int ReadUpperKey(State& s);
-inline int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+inline int UpperKey(int k) {
+  return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k;
+}
 
 // Scan codes of the extended keys the system uses.
 namespace scan {

@@ -15,7 +15,9 @@ namespace zentrova {
 
 namespace {
 
-int16_t Low16(long v) { return static_cast<int16_t>(static_cast<unsigned long>(v) & 0xFFFFu); }
+int16_t Low16(long v) {
+  return static_cast<int16_t>(static_cast<unsigned long>(v) & 0xFFFFu);
+}
 
 // The rest of the argument after its first two characters, as the standard conversion reads it.
 int16_t NumberAfter(const std::string& arg, int base) {

@@ -10,11 +10,11 @@
 #include "render/plot_queue.h"
 #include "render/shapes.h"
 #include "scene/layout.h"
+#include "screens/screens.h"
 #include "settings/config.h"
 #include "shell/keys.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
-#include "screens/screens.h"
 
 namespace zentrova {
 
@@ -161,7 +161,8 @@ void Shutdown(State& s) {
   FlushKeys(s);
   pc.NormalCursor();
   pc.SetConsoleEcho(true);
-  pc.Print(std::string("\n") + kProgramName + " " + kVersion + " \x0E\x01\x01\x0E - normal shutdown\n");
+  pc.Print(std::string("\n") + kProgramName + " " + kVersion +
+           " \x0E\x01\x01\x0E - normal shutdown\n");
 }
 
 }  // namespace zentrova

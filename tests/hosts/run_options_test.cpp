@@ -40,11 +40,16 @@ TEST(RunOptions, WrongOptionsAreNamed) {
     std::string named;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"}, {{"--seed", "x1"}, "--seed"},
-      {{"--seed", "-1"}, "--seed"},       {{"--seed"}, "--seed"},
-      {{"--run-for", "0"}, "--run-for"},  {{"--run-for", "2s"}, "--run-for"},
-      {{"--adapter", "cga"}, "--adapter"}, {{"--keys", "g foo"}, "foo"},
-      {{"--keys", "+x"}, "+x"},           {{"--headless=1"}, "--headless"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--seed", "x1"}, "--seed"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--seed"}, "--seed"},
+      {{"--run-for", "0"}, "--run-for"},
+      {{"--run-for", "2s"}, "--run-for"},
+      {{"--adapter", "cga"}, "--adapter"},
+      {{"--keys", "g foo"}, "foo"},
+      {{"--keys", "+x"}, "+x"},
+      {{"--headless=1"}, "--headless"},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -58,12 +63,11 @@ TEST(RunOptions, WrongOptionsAreNamed) {
 TEST(KeyScript, TokensTypeWhatThePcKeyboardDelivers) {
   std::vector<ScriptStep> steps;
   std::string error;
-  ASSERT_TRUE(ParseKeyScript("g + A esc Enter space alt+x alt+o f1 f12 up +2.5 snap:x.txt", steps,
-                             error));
+  ASSERT_TRUE(
+      ParseKeyScript("g + A esc Enter space alt+x alt+o f1 f12 up +2.5 snap:x.txt", steps, error));
   ASSERT_EQ(steps.size(), 13u);
-  const std::pair<int, int> keys[] = {{'g', 34}, {'+', 13}, {'A', 30}, {27, 1},  {13, 28},
-                                      {32, 57},  {0, 45},   {0, 24},   {0, 59},  {0, 134},
-                                      {0, 72}};
+  const std::pair<int, int> keys[] = {{'g', 34}, {'+', 13}, {'A', 30}, {27, 1},  {13, 28}, {32, 57},
+                                      {0, 45},   {0, 24},   {0, 59},   {0, 134}, {0, 72}};
   for (size_t i = 0; i < std::size(keys); ++i) {
     EXPECT_EQ(steps[i].kind, ScriptStep::Kind::kKey);
     EXPECT_EQ(steps[i].key.character, keys[i].first) << i;
@@ -81,8 +85,8 @@ TEST(Program, WrongModernOptionExitsWithStatus2AndChangesNothing) {
   if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
   const std::string data = testing::FreshFolder("data");
   const std::string out = data + "/../out.txt";
-  const std::string command = std::string(bin) + " --headless --data-dir " + data +
-                              " --bogus >" + out + " 2>&1";
+  const std::string command =
+      std::string(bin) + " --headless --data-dir " + data + " --bogus >" + out + " 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -148,10 +148,10 @@ TEST(Dispatcher, DelayKeys) {
     int delay;
   };
   const Case cases[] = {
-      {{"dl0", "--keys", "+"}, 0},         {{"dl1", "--keys", "+"}, 0},
-      {{"dl0", "--keys", "-"}, 10000},     {{"dl9999", "--keys", "-"}, 10000},
+      {{"dl0", "--keys", "+"}, 0},           {{"dl1", "--keys", "+"}, 0},
+      {{"dl0", "--keys", "-"}, 10000},       {{"dl9999", "--keys", "-"}, 10000},
       {{"dl10000", "--keys", "- +"}, 10000}, {{"dl20000", "--keys", "+"}, 19999},
-      {{"dl-5", "--keys", "+"}, -5},       {{"dl-5", "--keys", "-"}, -4},
+      {{"dl-5", "--keys", "+"}, -5},         {{"dl-5", "--keys", "-"}, -4},
   };
   for (const Case& c : cases) {
     auto run = RunProgram(c.args);

@@ -22,9 +22,8 @@ TEST(Options, NumbersAndLetters) {
     int stepDelay;
   };
   const Case cases[] = {
-      {{"dl10"}, 10}, {{"DL10"}, 10}, {{"Dl10"}, 10},  {{"dl5", "dl9"}, 9},
-      {{"dl"}, 0},    {{"dl70000"}, 4464}, {{"dl-3"}, -3}, {{"dlx"}, 0},
-      {{"ld10"}, 5},  // matches nothing
+      {{"dl10"}, 10},      {{"DL10"}, 10}, {{"Dl10"}, 10}, {{"dl5", "dl9"}, 9}, {{"dl"}, 0},
+      {{"dl70000"}, 4464}, {{"dl-3"}, -3}, {{"dlx"}, 0},   {{"ld10"}, 5},  // matches nothing
   };
   for (const Case& c : cases) {
     testing::Machine m;

@@ -14,11 +14,10 @@ namespace {
 const std::map<std::string, pc::KeyPair>& NamedKeys() {
   static const std::map<std::string, pc::KeyPair> keys = [] {
     std::map<std::string, pc::KeyPair> k{
-        {"esc", {27, 1}},       {"enter", {13, 28}},  {"space", {32, 57}},
-        {"tab", {9, 15}},       {"backspace", {8, 14}}, {"up", {0, 72}},
-        {"down", {0, 80}},      {"left", {0, 75}},    {"right", {0, 77}},
-        {"home", {0, 71}},      {"end", {0, 79}},     {"pageup", {0, 73}},
-        {"pagedown", {0, 81}},  {"insert", {0, 82}},  {"delete", {0, 83}},
+        {"esc", {27, 1}},       {"enter", {13, 28}}, {"space", {32, 57}}, {"tab", {9, 15}},
+        {"backspace", {8, 14}}, {"up", {0, 72}},     {"down", {0, 80}},   {"left", {0, 75}},
+        {"right", {0, 77}},     {"home", {0, 71}},   {"end", {0, 79}},    {"pageup", {0, 73}},
+        {"pagedown", {0, 81}},  {"insert", {0, 82}}, {"delete", {0, 83}},
     };
     for (int i = 1; i <= 10; ++i) k["f" + std::to_string(i)] = {0, static_cast<uint8_t>(58 + i)};
     k["f11"] = {0, 133};
@@ -77,7 +76,8 @@ bool ParseKeyScript(const std::string& script, std::vector<ScriptStep>& steps, s
       step.file = token.substr(5);
     } else {
       std::string lower;
-      for (const char c : token) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (const char c : token)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       const auto named = NamedKeys().find(lower);
       if (named == NamedKeys().end()) {
         error = "--keys: unknown key '" + token + "'";

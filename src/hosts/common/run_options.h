@@ -18,8 +18,8 @@ struct RunOptions {
   bool integerScale = false;
   bool stats = false;
   std::optional<uint32_t> seed;
-  std::string keys;               // the --keys script
-  std::optional<double> runFor;   // seconds of the host's clock
+  std::string keys;              // the --keys script
+  std::optional<double> runFor;  // seconds of the host's clock
   std::optional<std::string> dataDir;
   pc::Adapter adapter = pc::Adapter::kVga;
   // argv[0] and the system's own options, in order, for StartUp.
@@ -31,9 +31,9 @@ struct RunOptions {
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 
 struct RunStats {
-  int64_t micros = 0;       // the run's length on the host's clock
-  uint64_t steps = 0;       // one-cell steps of the squares
-  uint64_t frames = 0;      // frames presented
+  int64_t micros = 0;   // the run's length on the host's clock
+  uint64_t steps = 0;   // one-cell steps of the squares
+  uint64_t frames = 0;  // frames presented
 };
 // "run 12.345 s, 1234.5 steps/s, 60.0 frames/s"
 std::string FormatStats(const RunStats& stats);
