@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "scene/layout.h"
 #include "support/test_support.h"
 
 namespace zentrova {
@@ -112,6 +113,72 @@ TEST(StartUp, OptionHelpIsPrintedAndEndsTheProgram) {
             "Cmd line run exmpl: Zentrova wi4 wk5 h312\n\n"
             "...press Enter or Esc...\n");
   EXPECT_TRUE(std::filesystem::is_empty(run->state().dataFolder));
+}
+
+}  // namespace
+}  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+TEST(StartUp, InATextModeAtMostFourSquaresShowInTheirOwnColourBlocks) {
+  auto run = testing::RunProgram({"--seed", "1", "vsD", "--keys", "snap:first esc"});
+  const State& s = run->state();
+  EXPECT_EQ(s.scene.visibleSquares, 4);
+  EXPECT_EQ(s.scene.maxSquares, 4);
+  EXPECT_EQ(s.scene.plotCapacity, 5000);
+  EXPECT_EQ(s.squares[1].colorBase, 16);
+  const pc::Frame& first = run->snaps["first"];
+  EXPECT_FALSE(first.graphics);
+  EXPECT_EQ(first.width, 80);
+  EXPECT_EQ(first.height, 25);
+  for (int cell = 0; cell < 80 * 25; ++cell) {
+    EXPECT_EQ(first.text[2 * cell], 219);
+    EXPECT_LE(first.text[2 * cell + 1], 15);
+  }
+}
+
+TEST(StartUp, LeavingFrom80x50ToMode3SetsNoModeAndKeepsTheRows) {
+  auto run = testing::RunProgram({"--seed", "1", "--keys", "q esc"});
+  EXPECT_EQ(run->last.mode, 3);
+  EXPECT_EQ(run->last.height, 50);
+}
+
+// Values from the options and the configuration file that break the limits never reach the
+// screen: the sanitizers and the frame-buffer bounds would catch a stray write.
+TEST(StartUp, SettingsThatBreakTheLimitsStillGiveAWorkingScene) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* config;
+  };
+  const Case cases[] = {
+      {{"x1999", "y2-300", "t31", "y3999"}, ""},
+      {{"xm320", "ym200"}, ""},
+      {{"vsS", "xm40", "ym24"}, ""},
+      {{}, "Lngx = 0\r\nLngy = 3\r\n"},
+      {{}, "Lngx = 400\r\nLngy = -2\r\nNumberOfVisibleSquares = 0\r\n"},
+      {{"vsQ"}, "NumberOfVisibleSquares = 200\r\n"},
+      {{"t11", "x1320", "y1200", "xm2"}, ""},
+      {{"x70", "y7-61", "md3", "dl0"}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string data = testing::FreshFolder("data");
+    std::FILE* f = std::fopen((data + "/zentrova.uco").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.config, f);
+    std::fclose(f);
+    auto args = c.args;
+    args.insert(args.end(), {"--seed", "5", "--data-dir", data, "--run-for", "3"});
+    auto run = testing::RunProgram(args);
+    EXPECT_EQ(run->status, 0);
+    const Scene& sc = run->state().scene;
+    EXPECT_GE(sc.visibleSquares, 1);
+    EXPECT_LE(sc.visibleSquares, sc.maxSquares);
+    EXPECT_TRUE(sc.mirrorsX == 1 || (sc.mirrorsX > 0 && sc.mirrorsX % 2 == 0));
+    EXPECT_TRUE(sc.mirrorsY == 1 || (sc.mirrorsY > 0 && sc.mirrorsY % 2 == 0));
+    EXPECT_FALSE(LayoutExceedsLimits(run->state()));
+    EXPECT_GT(run->stats.steps, 0u) << c.config;
+  }
 }
 
 }  // namespace
