@@ -192,15 +192,13 @@ struct ReadBack {
   std::vector<uint8_t> pixels;
 };
 
-ReadBack ReadPng(const std::string& path) {
+// Reads an open file; the caller closes it (so no close sits on the longjmp path).
+ReadBack ReadPngFrom(std::FILE* file) {
   ReadBack out;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return out;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return ReadBack{};
   }
   png_init_io(png, file);
@@ -217,6 +215,13 @@ ReadBack ReadPng(const std::string& path) {
     png_read_row(png, &out.pixels[y * out.width], nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+ReadBack ReadPng(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return ReadBack{};
+  ReadBack out = ReadPngFrom(file);
   std::fclose(file);
   return out;
 }
