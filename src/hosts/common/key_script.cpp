@@ -19,14 +19,20 @@ const std::map<std::string, pc::KeyPair>& NamedKeys() {
         {"right", {0, 77}},     {"home", {0, 71}},   {"end", {0, 79}},    {"pageup", {0, 73}},
         {"pagedown", {0, 81}},  {"insert", {0, 82}}, {"delete", {0, 83}},
     };
-    for (int i = 1; i <= 10; ++i) k["f" + std::to_string(i)] = {0, static_cast<uint8_t>(58 + i)};
+    for (int i = 1; i <= 10; ++i) {
+      std::string name(1, 'f');
+      name += std::to_string(i);
+      k[name] = {0, static_cast<uint8_t>(58 + i)};
+    }
     k["f11"] = {0, 133};
     k["f12"] = {0, 134};
     // Alt+letter scan codes follow the keyboard rows, not the alphabet.
     static constexpr uint8_t kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     for (int i = 0; i < 26; ++i) {
-      k[std::string("alt+") + static_cast<char>('a' + i)] = {0, kAltScan[i]};
+      std::string name = "alt+";
+      name += static_cast<char>('a' + i);
+      k[name] = {0, kAltScan[i]};
     }
     return k;
   }();
