@@ -1,5 +1,6 @@
 #include "render/mixing.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -51,28 +52,6 @@ static_assert(kGraphicsSets.colourOfSet[0b11] == 8 && kGraphicsSets.colourOfSet[
 static_assert(kTextSets.colourOfSet[0b0110] == 8 && kTextSets.colourOfSet[0b1110] == 14);
 
 constexpr uint8_t kGraphicsBackground = 128;
-constexpr uint8_t kGraphicsTop = 129;  // the highest colour the graphics tables know (snow)
-constexpr uint8_t kTextTop = 15;
-
-// The square's new colour for a cell: one read of the first copy, one table lookup.
-inline void Mix(State& s, int x, int y, const uint8_t* table, int tableSize) {
-  const Square& q = s.square();
-  const int px = x + q.originX, py = y + q.originY;
-  const bool text = s.TextMode();
-  uint8_t old = text ? (s.scene.winter == '1' ? kTextTop : 0) : kGraphicsBackground;
-  if (px >= 1 && px <= s.scene.screenWidth && py >= 1 && py <= s.scene.screenHeight) {
-    old = ReadCell(s, CellOffset(s, px, py));
-  }
-  // A colour no square drawing produces (a foreign picture) counts as background.
-  if (text) {
-    if (old > kTextTop) old = s.scene.winter == '1' ? kTextTop : 0;
-  } else if (old > kGraphicsTop) {
-    old = kGraphicsBackground;
-  }
-  const int index = q.colorBase + old;
-  if (index < 0 || index >= tableSize) return;  // a square this mode's tables do not know
-  PlotMirrored(s, x, y, q.originX, q.originY, table[index]);
-}
 
 }  // namespace
 
@@ -114,37 +93,62 @@ void BuildMixingTables(MixingTables& mix) {
   }
 }
 
-void PlotCover(State& s, int x, int y) {
-  if (s.TextMode()) {
-    Mix(s, x, y, s.mix.textCover.data(), static_cast<int>(s.mix.textCover.size()));
+BatchPlotter::BatchPlotter(State& s) : s_(s) {
+  const Square& q = s.square();
+  const Scene& sc = s.scene;
+  const bool text = s.TextMode();
+  addresses_ = s.queue.addresses.data();
+  values_ = s.queue.values.data();
+  count_ = std::clamp<int>(sc.plotCount, 0, kPlotQueueSize);
+  limit_ = QueueLimit(s);
+  width_ = std::max<int>(sc.screenWidth, 0);
+  height_ = std::max<int>(sc.screenHeight, 0);
+  const int cells = SurfaceCells(s);
+  if (width_ > 0 && width_ * height_ > cells) height_ = cells / width_;
+  originX_ = q.originX;
+  originY_ = q.originY;
+  mirrorsX_ = sc.mirrorsX;
+  mirrorsY_ = sc.mirrorsY;
+  stepX_ = q.stepX;
+  stepY_ = q.stepY;
+  single_ = mirrorsX_ == 1 && mirrorsY_ == 1;
+  copies_ = mirrorsX_ > 0 && mirrorsY_ > 0 ? mirrorsX_ * mirrorsY_ : 0;
+  read_ = text ? s.pc.TextMemory() + 1 : s.pc.GraphicsMemory();
+  readStride_ = text ? 2 : 1;
+  top_ = text ? 15 : 129;
+  background_ = text ? (sc.winter == '1' ? 15 : 0) : kGraphicsBackground;
+  const int base = q.colorBase;
+  const int size = text ? static_cast<int>(s.mix.textCover.size())
+                        : static_cast<int>(s.mix.graphicsCover.size());
+  if (base < 0 || base + static_cast<int>(top_) >= size) {
+    cover_ = uncover_ = nullptr;
+  } else if (text) {
+    cover_ = s.mix.textCover.data() + base;
+    uncover_ = s.mix.textUncover.data() + base;
   } else {
-    Mix(s, x, y, s.mix.graphicsCover.data(), static_cast<int>(s.mix.graphicsCover.size()));
+    cover_ = s.mix.graphicsCover.data() + base;
+    uncover_ = s.mix.graphicsUncover.data() + base;
   }
+  valueScale_ = text ? 256 : 1;
+  valueFill_ = text ? kFullBlock : 0;
+}
+
+void BatchPlotter::FlushEarly() {
+  s_.scene.plotCount = static_cast<int16_t>(count_);
+  FlushPlotQueue(s_);
+  count_ = 0;
+}
+
+void PlotCover(State& s, int x, int y) {
+  BatchPlotter(s).Cover(x, y);
 }
 
 void PlotUncover(State& s, int x, int y) {
-  if (s.TextMode()) {
-    Mix(s, x, y, s.mix.textUncover.data(), static_cast<int>(s.mix.textUncover.size()));
-  } else {
-    Mix(s, x, y, s.mix.graphicsUncover.data(), static_cast<int>(s.mix.graphicsUncover.size()));
-  }
+  BatchPlotter(s).Uncover(x, y);
 }
 
 void PlotMirrored(State& s, int x, int y, int originX, int originY, uint8_t colour) {
-  const Square& q = s.square();
-  const int width = s.scene.screenWidth, height = s.scene.screenHeight;
-  const int mirrorsX = s.scene.mirrorsX, mirrorsY = s.scene.mirrorsY;
-  const int px = x + originX, py = y + originY;
-  for (int i = 1; i <= mirrorsX; ++i) {
-    const int column = (i >> 1) * q.stepX + ((i & 1) != 0 ? px : 1 - px);
-    // Copies off the surface are dropped: only a layout the setters refuse produces them.
-    if (column < 1 || column > width) continue;
-    for (int j = 1; j <= mirrorsY; ++j) {
-      const int row = (j >> 1) * q.stepY + ((j & 1) != 0 ? py : 1 - py);
-      if (row < 1 || row > height) continue;
-      QueuePlot(s, static_cast<uint16_t>((row - 1) * width + (column - 1)), colour);
-    }
-  }
+  BatchPlotter(s).Mirrored(x, y, originX, originY, colour);
 }
 
 }  // namespace zentrova

@@ -26,4 +26,120 @@ void PlotUncover(State& s, int x, int y);
 // Queues the colour at the courtyard cell (x, y) shifted by the origin and at every mirror copy.
 void PlotMirrored(State& s, int x, int y, int originX, int originY, uint8_t colour);
 
+// PlotCover, PlotUncover and PlotMirrored for one batch of the current square, with everything
+// they read from the state (surface, tables, origin, mirror geometry, queue) taken once, so that
+// a plotted cell costs one read, one lookup and the queue stores. Destruction hands the queue
+// back to the state, so end its scope before FlushPlotQueue.
+class BatchPlotter {
+ public:
+  explicit BatchPlotter(State& s);
+  BatchPlotter(const BatchPlotter&) = delete;
+  BatchPlotter& operator=(const BatchPlotter&) = delete;
+  ~BatchPlotter() { s_.scene.plotCount = static_cast<int16_t>(count_); }
+
+  void Cover(int x, int y) { Mix(x, y, cover_); }
+  void Uncover(int x, int y) { Mix(x, y, uncover_); }
+  void Mirrored(int x, int y, uint8_t colour) { Queue(x + originX_, y + originY_, colour); }
+  void Mirrored(int x, int y, int originX, int originY, uint8_t colour) {
+    Queue(x + originX, y + originY, colour);
+  }
+
+ private:
+  void Mix(int x, int y, const uint8_t* table) {
+    const int px = x + originX_, py = y + originY_;
+    if (!OnSurface(px, py)) {
+      // Nothing to read: the first copy is off the surface (a layout the setters refuse).
+      if (table != nullptr) Queue(px, py, table[background_]);
+      return;
+    }
+    const int offset = (py - 1) * width_ + (px - 1);
+    unsigned old = read_[static_cast<unsigned>(offset) * readStride_];
+    // A colour no square drawing produces (a foreign picture) counts as background.
+    if (old > top_) old = background_;
+    if (table == nullptr) return;  // a square the tables of this mode do not know
+    if (single_) {
+      Put(offset, static_cast<uint16_t>(table[old] * valueScale_ + valueFill_));
+    } else {
+      Queue(px, py, table[old]);
+    }
+  }
+
+  bool OnSurface(int px, int py) const {
+    return static_cast<unsigned>(px - 1) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(py - 1) < static_cast<unsigned>(height_);
+  }
+
+  // One copy at a time, for mirror grids larger than the queue.
+  void Put(int offset, uint16_t value) {
+    if (count_ >= limit_) FlushEarly();
+    addresses_[count_] = static_cast<uint16_t>(offset);
+    values_[count_] = value;
+    ++count_;
+  }
+
+  // Copies off the surface are dropped: only a layout the setters refuse produces them.
+  void Queue(int px, int py, uint8_t colour) {
+    const auto value = static_cast<uint16_t>(colour * valueScale_ + valueFill_);
+    if (single_) {
+      if (OnSurface(px, py)) Put((py - 1) * width_ + (px - 1), value);
+      return;
+    }
+    if (copies_ > limit_) {
+      QueueEach(px, py, value);
+      return;
+    }
+    // Room for all copies of the cell first; the batch's cells are all different, so an early
+    // flush shows nothing that the end of the batch would not.
+    if (count_ + copies_ > limit_) FlushEarly();
+    uint16_t* address = addresses_ + count_;
+    uint16_t* stored = values_ + count_;
+    const unsigned width = static_cast<unsigned>(width_), height = static_cast<unsigned>(height_);
+    // Copy i (from 1) of a row of cells: odd copies shifted, even ones mirrored in their pair.
+    int oddColumn = px, evenColumn = stepX_ + 1 - px;
+    for (int i = 0; i < mirrorsX_; ++i) {
+      const int column = (i & 1) == 0 ? oddColumn : evenColumn;
+      if ((i & 1) != 0) oddColumn += stepX_, evenColumn += stepX_;
+      if (static_cast<unsigned>(column - 1) >= width) continue;
+      int oddRow = py, evenRow = stepY_ + 1 - py;
+      for (int j = 0; j < mirrorsY_; ++j) {
+        const int row = (j & 1) == 0 ? oddRow : evenRow;
+        if ((j & 1) != 0) oddRow += stepY_, evenRow += stepY_;
+        if (static_cast<unsigned>(row - 1) >= height) continue;
+        *address++ = static_cast<uint16_t>((row - 1) * width_ + (column - 1));
+        *stored++ = value;
+      }
+    }
+    count_ = static_cast<int>(address - addresses_);
+  }
+
+  void QueueEach(int px, int py, uint16_t value) {
+    for (int i = 1; i <= mirrorsX_; ++i) {
+      const int column = (i >> 1) * stepX_ + ((i & 1) != 0 ? px : 1 - px);
+      if (static_cast<unsigned>(column - 1) >= static_cast<unsigned>(width_)) continue;
+      for (int j = 1; j <= mirrorsY_; ++j) {
+        const int row = (j >> 1) * stepY_ + ((j & 1) != 0 ? py : 1 - py);
+        if (static_cast<unsigned>(row - 1) >= static_cast<unsigned>(height_)) continue;
+        Put((row - 1) * width_ + (column - 1), value);
+      }
+    }
+  }
+
+  void FlushEarly();
+
+  State& s_;
+  uint16_t* addresses_;
+  uint16_t* values_;
+  const uint8_t* read_;
+  const uint8_t* cover_;
+  const uint8_t* uncover_;
+  int count_, limit_;
+  int width_, height_;
+  int originX_, originY_;
+  int mirrorsX_, mirrorsY_, stepX_, stepY_;
+  int copies_;  // mirrorsX x mirrorsY, when both are positive
+  bool single_;
+  unsigned readStride_, background_, top_;
+  unsigned valueScale_, valueFill_;
+};
+
 }  // namespace zentrova

@@ -27,39 +27,37 @@ struct Tracker {
   }
 };
 
-void RedrawRectangle(State& s, int direction) {
-  const Square& q = s.square();
+void RedrawRectangle(const Square& q, BatchPlotter& plot, int direction) {
   switch (direction) {
     case 0:
       for (int k = 0; k < q.width; ++k) {
-        PlotUncover(s, q.prevLeft + k, q.prevTop);
-        PlotCover(s, q.left + k, q.bottom);
+        plot.Uncover(q.prevLeft + k, q.prevTop);
+        plot.Cover(q.left + k, q.bottom);
       }
       break;
     case 1:
       for (int k = 0; k < q.width; ++k) {
-        PlotUncover(s, q.prevLeft + k, q.prevBottom);
-        PlotCover(s, q.left + k, q.top);
+        plot.Uncover(q.prevLeft + k, q.prevBottom);
+        plot.Cover(q.left + k, q.top);
       }
       break;
     case 2:
       for (int k = 0; k < q.height; ++k) {
-        PlotUncover(s, q.prevRight, q.prevTop + k);
-        PlotCover(s, q.left, q.top + k);
+        plot.Uncover(q.prevRight, q.prevTop + k);
+        plot.Cover(q.left, q.top + k);
       }
       break;
     default:
       for (int k = 0; k < q.height; ++k) {
-        PlotUncover(s, q.prevLeft, q.prevTop + k);
-        PlotCover(s, q.right, q.top + k);
+        plot.Uncover(q.prevLeft, q.prevTop + k);
+        plot.Cover(q.right, q.top + k);
       }
       break;
   }
 }
 
 // Walks one edge of the old diamond (uncovered) and one of the new (covered) together.
-void RedrawDiamond(State& s, int direction) {
-  const Square& q = s.square();
+void RedrawDiamond(const Square& q, BatchPlotter& plot, int direction) {
   const int p = q.widthParity, rr = q.reachRight, rl = q.reachLeft, span = q.span;
   const bool even = q.width == q.evenWidth;
   if (direction <= 1) {
@@ -73,8 +71,8 @@ void RedrawDiamond(State& s, int direction) {
       v = {q.top + rl, q.left + p, -1, +1};
     }
     for (int x = a; x < a + span; ++x) {
-      PlotUncover(s, x, u.value);
-      PlotCover(s, x, v.value);
+      plot.Uncover(x, u.value);
+      plot.Cover(x, v.value);
       u.Advance(x, even);
       v.Advance(x, even);
     }
@@ -89,8 +87,8 @@ void RedrawDiamond(State& s, int direction) {
       v = {q.prevLeft + 1, top + rr, +1, -1};
     }
     for (int y = top; y < top + span; ++y) {
-      PlotUncover(s, u.value, y);
-      PlotCover(s, v.value, y);
+      plot.Uncover(u.value, y);
+      plot.Cover(v.value, y);
       u.Advance(y, even);
       v.Advance(y, even);
     }
@@ -107,7 +105,10 @@ void DrawAllSquares(State& s) {
     const Square& q = s.square();
     if (q.kind == '1') {
       for (int x = q.anchorLeft; x <= q.anchorRight; ++x) {
-        for (int y = q.anchorTop; y <= q.anchorBottom; ++y) PlotCover(s, x, y);
+        {
+          BatchPlotter plot(s);
+          for (int y = q.anchorTop; y <= q.anchorBottom; ++y) plot.Cover(x, y);
+        }
         FlushPlotQueue(s);
       }
     } else {
@@ -124,7 +125,10 @@ void DrawSlantedShape(State& s, int left, int top, int width, int slant) {
   int x = left, y = top;
   for (int i = 0; i < runs; ++i) {
     const int length = odd ? base - (i & 1) : base + (i & 1);
-    for (int k = 0; k < length; ++k) PlotCover(s, x + k, y + k);
+    {
+      BatchPlotter plot(s);
+      for (int k = 0; k < length; ++k) plot.Cover(x + k, y + k);
+    }
     FlushPlotQueue(s);
     // Odd widths step down after an even-numbered run, even widths step left.
     if (((i & 1) == 0) == odd) {
@@ -153,10 +157,13 @@ void RedrawStep(State& s) {
   } else {
     return;
   }
-  if (q.kind == '1') {
-    RedrawRectangle(s, direction);
-  } else {
-    RedrawDiamond(s, direction);
+  {
+    BatchPlotter plot(s);
+    if (q.kind == '1') {
+      RedrawRectangle(q, plot, direction);
+    } else {
+      RedrawDiamond(q, plot, direction);
+    }
   }
   FlushPlotQueue(s);
 }
