@@ -1,6 +1,7 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -116,6 +117,7 @@ class Window {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void Present();
+  void FillNonEmpty(const SDL_Rect (&rects)[4]);
   bool UploadPicture();
 
   const RunOptions& options_;
@@ -194,6 +196,15 @@ bool Window::UploadPicture() {
   return true;
 }
 
+void Window::FillNonEmpty(const SDL_Rect (&rects)[4]) {
+  SDL_Rect nonEmpty[4];
+  int count = 0;
+  for (const SDL_Rect& r : rects) {
+    if (r.w > 0 && r.h > 0) nonEmpty[count++] = r;
+  }
+  if (count > 0) SDL_RenderFillRects(renderer_, nonEmpty, count);
+}
+
 void Window::Present() {
   if (pictureStale_) pictureStale_ = !UploadPicture();
   int outputWidth = 0;
@@ -201,16 +212,25 @@ void Window::Present() {
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   const PictureLayout layout = ComputeLayout(outputWidth, outputHeight, textureSize_.width,
                                              textureSize_.height, options_.integerScale);
+  // Each pixel is drawn once: black bars, the four bands of the border, the picture.
+  const Rect& b = layout.border;
+  const Rect& p = layout.picture;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  const SDL_Rect bars[] = {{0, 0, b.x, outputHeight},
+                           {b.x + b.w, 0, outputWidth - b.x - b.w, outputHeight},
+                           {b.x, 0, b.w, b.y},
+                           {b.x, b.y + b.h, b.w, outputHeight - b.y - b.h}};
+  FillNonEmpty(bars);
   const uint32_t border = BorderColor(*shown_);
   SDL_SetRenderDrawColor(renderer_, (border >> 16) & 0xFF, (border >> 8) & 0xFF, border & 0xFF,
                          255);
-  const SDL_Rect borderRect{layout.border.x, layout.border.y, layout.border.w, layout.border.h};
-  SDL_RenderFillRect(renderer_, &borderRect);
+  const SDL_Rect bands[] = {{b.x, b.y, p.x - b.x, b.h},
+                            {p.x + p.w, b.y, b.x + b.w - p.x - p.w, b.h},
+                            {p.x, b.y, p.w, p.y - b.y},
+                            {p.x, p.y + p.h, p.w, b.y + b.h - p.y - p.h}};
+  FillNonEmpty(bands);
   if (texture_) {
-    const SDL_Rect pictureRect{layout.picture.x, layout.picture.y, layout.picture.w,
-                               layout.picture.h};
+    const SDL_Rect pictureRect{p.x, p.y, p.w, p.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &pictureRect);
   }
   SDL_RenderPresent(renderer_);
@@ -380,6 +400,9 @@ int RunWindow(const RunOptions& options, RunStats& stats) {
     std::atomic<bool> systemDone{false};
     RunStats systemStats;
     std::thread system([&] {
+      // The system's sleeps are short (a few milliseconds a step): the default 50 us of timer
+      // slack would slow its pace measurably.
+      prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
       try {
         status = RunSystem(host, options, systemStats);
       } catch (const std::exception& e) {
