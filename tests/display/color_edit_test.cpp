@@ -16,21 +16,14 @@
 namespace zentrova {
 namespace {
 
+using testing::Dac;
+using testing::Entry;
 using testing::Machine;
-using RGB = std::array<int, 3>;
+using testing::RGB;
+using testing::Typed;
 
 constexpr pc::KeyPair kEnter{13, 0x1C};
 constexpr pc::KeyPair kEsc{27, 0x01};
-
-std::vector<pc::KeyPair> Typed(const std::string& text) {
-  std::vector<pc::KeyPair> keys;
-  for (const char c : text) keys.push_back({static_cast<uint8_t>(c), 0});
-  return keys;
-}
-
-RGB Entry(const Palette& p, int i) {
-  return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
-}
 
 RGB DacEntry(pc::Pc& pc, int i) {
   Palette dac{};

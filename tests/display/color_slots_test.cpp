@@ -14,24 +14,11 @@
 namespace zentrova {
 namespace {
 
+using testing::Dac;
+using testing::Entry;
 using testing::Machine;
-using RGB = std::array<int, 3>;
-
-std::vector<pc::KeyPair> Typed(const std::string& text) {
-  std::vector<pc::KeyPair> keys;
-  for (const char c : text) keys.push_back({static_cast<uint8_t>(c), 0});
-  return keys;
-}
-
-RGB Entry(const Palette& p, int i) {
-  return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
-}
-
-Palette Dac(pc::Pc& pc) {
-  Palette dac{};
-  pc.ReadDac(dac.data());
-  return dac;
-}
+using testing::RGB;
+using testing::Typed;
 
 Palette DistinctPalette() {
   Palette p{};

@@ -14,17 +14,11 @@
 namespace zentrova {
 namespace {
 
+using testing::Dac;
+using testing::Entry;
 using testing::Machine;
-
-std::array<uint8_t, 3> Entry(const Palette& p, int i) {
-  return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
-}
-
-Palette Dac(pc::Pc& pc) {
-  Palette dac{};
-  pc.ReadDac(dac.data());
-  return dac;
-}
+using testing::RGB;
+using testing::Typed;
 
 // Every entry gets a colour of its own, so a conversion that moves the wrong entry shows.
 Palette DistinctPalette() {
@@ -47,7 +41,7 @@ TEST(InitialPalette, HoldsTheTableAndBlackAbove129) {
   const Palette p = InitialPalette();
   struct Case {
     int entry;
-    std::array<uint8_t, 3> rgb;
+    RGB rgb;
   };
   for (const Case& c : std::vector<Case>{{0, {10, 40, 30}},
                                          {7, {63, 63, 63}},
@@ -59,7 +53,7 @@ TEST(InitialPalette, HoldsTheTableAndBlackAbove129) {
                                          {129, {29, 28, 51}}}) {
     EXPECT_EQ(Entry(p, c.entry), c.rgb) << "entry " << c.entry;
   }
-  for (int i = 130; i < 256; ++i) EXPECT_EQ(Entry(p, i), (std::array<uint8_t, 3>{0, 0, 0})) << i;
+  for (int i = 130; i < 256; ++i) EXPECT_EQ(Entry(p, i), (testing::RGB{0, 0, 0})) << i;
 }
 
 TEST(ConvertColorSets, GraphicsToTextToGraphicsKeepsAllButTheSharedEntries) {

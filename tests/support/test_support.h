@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a PC on a virtual clock, and whole-program runs.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,24 @@ class VirtualHost : public pc::Host {
     return Look(pc);
   }
 };
+
+// Keys typed as plain characters (scan code 0), for scripting a command's prompts.
+inline std::vector<pc::KeyPair> Typed(const std::string& text) {
+  std::vector<pc::KeyPair> keys;
+  for (const char c : text) keys.push_back({static_cast<uint8_t>(c), 0});
+  return keys;
+}
+
+// Red, green and blue of one palette entry.
+using RGB = std::array<int, 3>;
+inline RGB Entry(const Palette& p, int i) { return {p[3 * i], p[3 * i + 1], p[3 * i + 2]}; }
+
+// The DAC as the adapter holds it now.
+inline Palette Dac(pc::Pc& pc) {
+  Palette dac{};
+  pc.ReadDac(dac.data());
+  return dac;
+}
 
 // A PC and a state object on a virtual clock.
 struct Machine {
