@@ -56,9 +56,39 @@ struct Rig {
     DrawAllSquares(s);
   }
 
-  // Cells one step of square i plots: both edges, every mirror copy.
-  int StepCells(int i) const { return 2 * s.squares[i].span * s.scene.mirrorsX * s.scene.mirrorsY; }
+  // Cells a step of square i plots, both edges and every mirror copy: none when StepSquare did
+  // not move it (a leg of length 0).
+  int StepCells(int i) const {
+    const Square& q = s.squares[i];
+    if ((q.movedDown | q.movedUp | q.movedLeft | q.movedRight) == 0) return 0;
+    const int edge = q.kind != '1' ? q.span : q.movedDown | q.movedUp ? q.width : q.height;
+    return 2 * edge * s.scene.mirrorsX * s.scene.mirrorsY;
+  }
 };
+
+// Runs `passes` turns of every square and answers the cells each step queued and wrote, in the
+// order it queued them; empty when a step plotted other than StepCells says (the figures per cell
+// would then be wrong).
+std::vector<uint16_t> RecordSteps(Rig& rig, int passes) {
+  State& s = rig.s;
+  std::vector<uint16_t> cells;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int i = 0; i < s.scene.visibleSquares; ++i) {
+      SelectSquare(s, i);
+      StepSquare(s);
+      const int expected = rig.StepCells(i);
+      // The flush leaves the batch in the queue's arrays; no offset on the surface is 0xFFFF.
+      s.queue.addresses.fill(0xFFFF);
+      RedrawStep(s);
+      CheckArrival(s);
+      int n = 0;
+      while (n < kPlotQueueSize && s.queue.addresses[n] != 0xFFFF) ++n;
+      if (n != expected) return {};
+      cells.insert(cells.end(), s.queue.addresses.begin(), s.queue.addresses.begin() + n);
+    }
+  }
+  return cells;
+}
 
 void Label(benchmark::State& bench, const Rig& rig) {
   bench.SetLabel((rig.s.TextMode() ? std::string("text ") : std::string("13h ")) +
@@ -67,16 +97,26 @@ void Label(benchmark::State& bench, const Rig& rig) {
 }
 
 void BM_MainLoopStep(benchmark::State& bench) {
-  Rig rig(bench.range(0) != 0, static_cast<int>(bench.range(1)), static_cast<int>(bench.range(2)));
+  const bool text = bench.range(0) != 0;
+  const int mirrorsX = static_cast<int>(bench.range(1)),
+            mirrorsY = static_cast<int>(bench.range(2));
+  {
+    Rig twin(text, mirrorsX, mirrorsY);
+    if (RecordSteps(twin, 200).empty()) {
+      bench.SkipWithError("a step plotted other cells than counted");
+      return;
+    }
+  }
+  Rig rig(text, mirrorsX, mirrorsY);
   State& s = rig.s;
   int64_t steps = 0, cells = 0;
   for (auto _ : bench) {
     for (int i = 0; i < s.scene.visibleSquares; ++i) {
       SelectSquare(s, i);
       StepSquare(s);
+      cells += rig.StepCells(i);
       RedrawStep(s);
       CheckArrival(s);
-      cells += rig.StepCells(i);
     }
     steps += s.scene.visibleSquares;
   }
@@ -121,18 +161,10 @@ void BM_FullRedrawStep(benchmark::State& bench) {
 // buf[p] = table[buf[p]] over the cells the main-loop path plots, in the order it plots them.
 void BM_ReferenceLookup(benchmark::State& bench) {
   Rig rig(bench.range(0) != 0, static_cast<int>(bench.range(1)), static_cast<int>(bench.range(2)));
-  State& s = rig.s;
-  std::vector<uint16_t> cells;
-  for (int pass = 0; pass < 200; ++pass) {
-    for (int i = 0; i < s.scene.visibleSquares; ++i) {
-      SelectSquare(s, i);
-      StepSquare(s);
-      RedrawStep(s);
-      CheckArrival(s);
-      // The flush leaves the batch in the queue's arrays.
-      const int n = rig.StepCells(i);
-      cells.insert(cells.end(), s.queue.addresses.begin(), s.queue.addresses.begin() + n);
-    }
+  const std::vector<uint16_t> cells = RecordSteps(rig, 200);
+  if (cells.empty()) {
+    bench.SkipWithError("a step plotted other cells than counted");
+    return;
   }
   std::vector<uint8_t> buf(65536, 128);
   std::array<uint8_t, 256> table{};
