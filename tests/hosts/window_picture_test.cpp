@@ -161,6 +161,13 @@ TEST(WindowPicture, WhatDependsOnTheBlinkPhase) {
   EXPECT_EQ(BlinkPhaseAt(8 * 1'000'000 / 70 + 1), (BlinkPhase{false, true}));
   EXPECT_EQ(BlinkPhaseAt(16 * 1'000'000 / 70 + 1), (BlinkPhase{true, false}));
   EXPECT_EQ(BlinkPhaseAt(24 * 1'000'000 / 70 + 1), (BlinkPhase{false, false}));
+  // A sleeping display wakes exactly when the phase changes.
+  for (const int64_t t : {int64_t{0}, int64_t{114'285}, int64_t{114'286}, int64_t{5'000'000}}) {
+    const int64_t next = NextBlinkChange(t);
+    EXPECT_GT(next, t);
+    EXPECT_NE(BlinkPhaseAt(next), BlinkPhaseAt(next - 1)) << t;
+    EXPECT_EQ(BlinkPhaseAt(next - 1), BlinkPhaseAt(t)) << t;
+  }
 }
 
 TEST(WindowPicture, BorderIsTheDacColourOfTheBorderEntry) {

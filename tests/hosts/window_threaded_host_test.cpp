@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -107,6 +108,28 @@ TEST(WindowThreadedHost, AStillScreenIsLeftForTheDisplayBeforeTheWait) {
   ASSERT_TRUE(host.Look(pc));
   ASSERT_TRUE(host.TakeFrame(frame));
   EXPECT_EQ(frame->pixels[124], 78);
+}
+
+TEST(WindowThreadedHost, TheDisplaySleepsWhileThePcWaitsAndIsWokenWhenItGoesOn) {
+  ThreadedHost host(std::nullopt, {});
+  std::atomic<int> wakes{0};
+  host.SetWake([&] { ++wakes; });
+  pc::Pc pc(host);
+  EXPECT_FALSE(host.MaySleep());  // the PC is running
+  auto read = OnPcThread([&] { return pc.ReadKey(); });
+  std::unique_ptr<pc::Frame> frame;
+  bool asleep = false;
+  for (int i = 0; i < 500 && !asleep; ++i) {
+    // Not before the frame the PC left for its wait has been taken.
+    asleep = !host.TakeFrame(frame) && host.MaySleep();
+    if (!asleep) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(asleep);
+  EXPECT_EQ(wakes.load(), 0);
+  host.PushKey({'a', 30});
+  ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(read.get(), 'a');
+  EXPECT_EQ(wakes.load(), 1);
 }
 
 TEST(WindowThreadedHost, RunForEndsAKeyWaitOnTime) {

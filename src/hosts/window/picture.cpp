@@ -84,6 +84,11 @@ BlinkPhase BlinkPhaseAt(int64_t micros) {
   return {((frame >> 3) & 1) == 0, ((frame >> 4) & 1) == 0};
 }
 
+int64_t NextBlinkChange(int64_t micros) {
+  const int64_t frame = (micros * 70 / 1'000'000 / 8 + 1) * 8;
+  return (frame * 1'000'000 + 69) / 70;
+}
+
 PictureSize PictureSizeOf(const pc::Frame& frame) {
   if (frame.graphics) return {frame.width, frame.height};
   return {kTextWidth, frame.height * frame.glyphHeight};

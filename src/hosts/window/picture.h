@@ -15,6 +15,8 @@ struct BlinkPhase {
   bool operator==(const BlinkPhase&) const = default;
 };
 BlinkPhase BlinkPhaseAt(int64_t micros);
+// The first moment after `micros` at which the blink phase changes.
+int64_t NextBlinkChange(int64_t micros);
 
 // The active picture in pixels: mode 13h 320x200; text in 9-dot cells, 720x400 (40 columns at
 // double width); other graphics modes their own size (shown black).

@@ -90,23 +90,29 @@ bool ThreadedHost::WaitUntil(pc::Pc& pc, int64_t micros) {
   if (Ended()) return false;
   const int64_t now = Micros();
   if (micros <= now) return true;
-  if (micros - now >= kPublishBeforeWaitMicros) Publish(pc);
+  const bool longWait = micros - now >= kPublishBeforeWaitMicros;
+  if (longWait) {
+    Publish(pc);
+    Block();
+  }
   {
     std::unique_lock lock(mutex_);
     wakeUp_.wait_until(lock, TimeOf(std::min(micros, runForMicros_)),
                        [&] { return endRequested_; });
   }
+  if (longWait) Unblock();
   return !Ended();
 }
 
 bool ThreadedHost::WaitForKey(pc::Pc& pc) {
   Serve(pc);
   Publish(pc);
+  Block();
   while (true) {
-    if (Ended()) return false;
+    if (Ended()) break;
     TypeWaitingKeys(pc);
     if (script_) script_->OnLook(pc, Micros());
-    if (pc.KeysWaiting() > 0) return true;
+    if (pc.KeysWaiting() > 0) break;
     int64_t until = runForMicros_;
     if (script_ && !script_->Done())
       until = std::min(until, std::max(script_->DueAt(), Micros() + 1000));
@@ -118,6 +124,32 @@ bool ThreadedHost::WaitForKey(pc::Pc& pc) {
       wakeUp_.wait_until(lock, TimeOf(until), ready);
     }
   }
+  Unblock();
+  return !Ended();
+}
+
+void ThreadedHost::Block() {
+  blocked_.store(true);
+}
+
+void ThreadedHost::Unblock() {
+  blocked_.store(false);
+  if (displayAsleep_.exchange(false) && wake_) wake_();
+}
+
+bool ThreadedHost::MaySleep() {
+  displayAsleep_.store(true);
+  bool fresh;
+  {
+    std::lock_guard lock(mutex_);
+    fresh = fresh_;
+  }
+  // Checked after announcing the sleep: an Unblock from now on sees the announcement.
+  if (fresh || !blocked_.load()) {
+    displayAsleep_.store(false);
+    return false;
+  }
+  return true;
 }
 
 void ThreadedHost::ToneChanged(int hertz) {

@@ -49,8 +49,13 @@ class ThreadedHost : public pc::Host {
   int ToneHertz() const { return tone_.load(std::memory_order_relaxed); }
   int TypematicDelayMs() const { return typematicDelayMs_.load(std::memory_order_relaxed); }
   int TypematicRate() const { return typematicRate_.load(std::memory_order_relaxed); }
-  // Called on the PC's thread when the tone changes, so the display thread can act at once.
+  // Called on the PC's thread when the tone changes, when the run is over, and when the PC
+  // leaves a long wait while the display sleeps, so the display thread can act at once.
   void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+  // The display may sleep until woken (no refreshes) while the PC is blocked in a long wait and
+  // the frame it left there has been taken. True: sleep, the PC will wake it when it goes on.
+  bool MaySleep();
+  void Awake() { displayAsleep_.store(false); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -59,6 +64,8 @@ class ThreadedHost : public pc::Host {
   void Serve(pc::Pc& pc);
   void Publish(pc::Pc& pc);
   void TypeWaitingKeys(pc::Pc& pc);
+  void Block();
+  void Unblock();
 
   const Clock::time_point start_;
   const int64_t runForMicros_;  // INT64_MAX without --run-for
@@ -69,6 +76,8 @@ class ThreadedHost : public pc::Host {
   std::atomic<bool> wantFrame_{true};
   std::atomic<bool> keysPending_{false};
   std::atomic<bool> ended_{false};
+  std::atomic<bool> blocked_{false};        // the PC waits long, its last frame published
+  std::atomic<bool> displayAsleep_{false};  // the display waits for a wake
   std::atomic<int> tone_{0};
   std::atomic<int> typematicDelayMs_{500};
   std::atomic<int> typematicRate_{10};

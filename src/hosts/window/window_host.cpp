@@ -24,6 +24,8 @@ namespace zentrova::hosts {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
+// A sleeping display still looks around this often.
+constexpr int64_t kLongestSleepMicros = 250'000;
 
 // The speaker: a square wave at the PC's tone, produced on SDL's audio thread.
 class Speaker {
@@ -352,14 +354,20 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     }
     speaker_.Follow(host_.ToneHertz());
 
-    const int64_t wakeAt = std::min(nextRefresh, typematic_.NextDue(delay, rate));
-    const int64_t waitMicros = wakeAt - host_.Micros();
+    int64_t wakeAt = typematic_.NextDue(delay, rate);
+    if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
+    // While the PC stands still in a long wait nothing can change but the blink phase: no
+    // refreshes then, the PC wakes the display when it goes on.
+    const bool sleep = !dirty_ && host_.MaySleep();
+    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
+    const int64_t waitMicros = std::min(wakeAt - host_.Micros(), kLongestSleepMicros);
     SDL_Event event;
     const int waitMs = waitMicros <= 0 ? 0 : static_cast<int>((waitMicros + 999) / 1000);
     if (SDL_WaitEventTimeout(&event, waitMs)) {
       HandleEvent(event);
       while (SDL_PollEvent(&event)) HandleEvent(event);
     }
+    if (sleep) host_.Awake();
   }
   speaker_.Follow(0);
 }
