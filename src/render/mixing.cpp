@@ -131,6 +131,27 @@ BatchPlotter::BatchPlotter(State& s) : s_(s) {
   }
   valueScale_ = text ? 256 : 1;
   valueFill_ = text ? kFullBlock : 0;
+  text_ = text;
+}
+
+bool BatchPlotter::Clear(const Box& box, int cells) const {
+  if (cover_ == nullptr || copies_ < 1 || cells < 0) return false;
+  if (copies_ > UncheckedPlotter<false, false>::kMaxCopies) return false;
+  if (static_cast<int64_t>(cells) * copies_ > limit_ - count_) return false;
+  if (box.left > box.right || box.top > box.bottom) return false;
+  // Copy i spans columns shift + left .. shift + right when odd, shift + 1 - right ..
+  // shift + 1 - left when even.
+  auto fits = [](int low, int high, int mirrors, int step, int size) {
+    for (int i = 1; i <= mirrors; ++i) {
+      const int shift = (i >> 1) * step;
+      const int first = (i & 1) != 0 ? shift + low : shift + 1 - high;
+      const int last = (i & 1) != 0 ? shift + high : shift + 1 - low;
+      if (first < 1 || last > size) return false;
+    }
+    return true;
+  };
+  return fits(box.left + originX_, box.right + originX_, mirrorsX_, stepX_, width_) &&
+         fits(box.top + originY_, box.bottom + originY_, mirrorsY_, stepY_, height_);
 }
 
 void BatchPlotter::FlushEarly() {

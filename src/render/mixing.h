@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/plot_queue.h"
 #include "scene/state.h"
 
 namespace zentrova {
@@ -44,7 +45,24 @@ class BatchPlotter {
     Queue(x + originX, y + originY, colour);
   }
 
+  // Courtyard cells left..right by top..bottom.
+  struct Box {
+    int left, top, right, bottom;
+  };
+  // Runs walk(plotter) with a plotter whose Cover and Uncover skip every per-cell check when that
+  // cannot change what is queued: the box and all its mirror copies lie on the surface, the
+  // square's tables are known and `cells` plots with all their copies fit in the queue (so no
+  // early flush falls inside the batch). Otherwise walk(*this). The walk must plot only cells of
+  // the box, at most `cells` of them.
+  template <class Walk>
+  void Plot(const Box& box, int cells, Walk&& walk);
+
  private:
+  template <bool text, bool single>
+  friend class UncheckedPlotter;
+
+  bool Clear(const Box& box, int cells) const;
+
   void Mix(int x, int y, const uint8_t* table) {
     const int px = x + originX_, py = y + originY_;
     if (!OnSurface(px, py)) {
@@ -140,6 +158,112 @@ class BatchPlotter {
   bool single_;
   unsigned readStride_, background_, top_;
   unsigned valueScale_, valueFill_;
+  bool text_;
 };
+
+// The plotter of BatchPlotter::Plot for a batch that needs no checks: a plotted cell costs one
+// read, one lookup and the stores of its copies.
+template <bool text, bool single>
+class UncheckedPlotter {
+ public:
+  // Copy k of a cell whose first copy has row part r = (row - 1) * width and column part
+  // c = column - 1 lies at rowSign[k] * r + columnSign[k] * c + constant[k].
+  static constexpr int kMaxCopies = 64;
+
+  explicit UncheckedPlotter(BatchPlotter& batch)
+      : batch_(batch),
+        addresses_(batch.addresses_),
+        values_(batch.values_),
+        read_(batch.read_),
+        cover_(batch.cover_),
+        uncover_(batch.uncover_),
+        count_(batch.count_),
+        width_(batch.width_),
+        rowBase_(batch.originY_ - 1),
+        columnBase_(batch.originX_ - 1),
+        copies_(batch.copies_),
+        background_(batch.background_),
+        top_(batch.top_) {
+    if constexpr (!single) {
+      int k = 0;
+      for (int i = 1; i <= batch.mirrorsX_; ++i) {
+        // Odd copies are shifted, even ones reflected: column (i div 2) * stepX + 1 - px.
+        const int column = (i >> 1) * batch.stepX_ - ((i & 1) != 0 ? 0 : 1);
+        for (int j = 1; j <= batch.mirrorsY_; ++j, ++k) {
+          const int row = (j >> 1) * batch.stepY_ - ((j & 1) != 0 ? 0 : 1);
+          constant_[k] = static_cast<uint16_t>(row * width_ + column);
+          rowSign_[k] = (j & 1) != 0 ? 1 : -1;
+          columnSign_[k] = (i & 1) != 0 ? 1 : -1;
+        }
+      }
+    }
+  }
+  UncheckedPlotter(const UncheckedPlotter&) = delete;
+  UncheckedPlotter& operator=(const UncheckedPlotter&) = delete;
+  ~UncheckedPlotter() { batch_.count_ = count_; }
+
+  void Cover(int x, int y) { Mix(x, y, cover_); }
+  void Uncover(int x, int y) { Mix(x, y, uncover_); }
+
+ private:
+  void Mix(int x, int y, const uint8_t* table) {
+    const int r = (y + rowBase_) * width_, c = x + columnBase_;
+    unsigned old = read_[static_cast<unsigned>(r + c) * (text ? 2 : 1)];
+    // A colour no square drawing produces (a foreign picture) counts as background.
+    old = old > top_ ? background_ : old;
+    const uint16_t value = text ? static_cast<uint16_t>(table[old] << 8 | kFullBlock)
+                                : static_cast<uint16_t>(table[old]);
+    uint16_t* __restrict address = addresses_ + count_;
+    uint16_t* __restrict stored = values_ + count_;
+    if constexpr (single) {
+      *address = static_cast<uint16_t>(r + c);
+      *stored = value;
+      ++count_;
+    } else {
+      // Only the low 16 bits matter (the sum lies on the surface), which lets this run in
+      // 16-bit vector lanes.
+      for (int k = 0; k < copies_; ++k) {
+        address[k] = static_cast<uint16_t>(constant_[k] + rowSign_[k] * r + columnSign_[k] * c);
+        stored[k] = value;
+      }
+      count_ += copies_;
+    }
+  }
+
+  BatchPlotter& batch_;
+  uint16_t* addresses_;
+  uint16_t* values_;
+  const uint8_t* read_;
+  const uint8_t* cover_;
+  const uint8_t* uncover_;
+  int count_;
+  int width_, rowBase_, columnBase_;
+  int copies_;
+  unsigned background_, top_;
+  uint16_t constant_[single ? 1 : kMaxCopies];
+  int16_t rowSign_[single ? 1 : kMaxCopies];
+  int16_t columnSign_[single ? 1 : kMaxCopies];
+};
+
+template <class Walk>
+void BatchPlotter::Plot(const Box& box, int cells, Walk&& walk) {
+  if (!Clear(box, cells)) {
+    walk(*this);
+  } else if (text_) {
+    if (single_) {
+      UncheckedPlotter<true, true> plot(*this);
+      walk(plot);
+    } else {
+      UncheckedPlotter<true, false> plot(*this);
+      walk(plot);
+    }
+  } else if (single_) {
+    UncheckedPlotter<false, true> plot(*this);
+    walk(plot);
+  } else {
+    UncheckedPlotter<false, false> plot(*this);
+    walk(plot);
+  }
+}
 
 }  // namespace zentrova
