@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -70,10 +71,20 @@ std::string ConfigurationText(const State& s) {
 
 void SaveConfiguration(State& s) {
   const std::string text = ConfigurationText(s);
-  std::FILE* file = std::fopen(DataFile(s, kFileName, true).c_str(), "wb");
+  // Written beside the file and then renamed over it, so that a full disk or a crash halfway
+  // leaves the settings of the last run rather than a cut-off file.
+  const std::filesystem::path path = DataFile(s, kFileName, true);
+  std::filesystem::path partial = path;
+  partial += ".new";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (!file) return;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::remove(partial.c_str());
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::rename(partial, path, ignored);
 }
 
 void ApplyConfigurationLine(State& s, const std::string& line) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,27 @@ TEST(Configuration, MissingFileIsWrittenAndAFileIsReadToItsLastLine) {
   LoadConfiguration(m.state);
   EXPECT_EQ(m.state.scene.mirrorsY, 4);
   EXPECT_EQ(m.state.scene.startupRandomColors, 1);
+}
+
+}  // namespace
+}  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+TEST(Configuration, ASaveThatCannotBeWrittenLeavesTheOldFile) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  testing::Machine m;
+  m.state.dataFolder = testing::FreshFolder("data");
+  const auto path = DataFile(m.state, "zentrova.uco", false);
+  std::ofstream(path, std::ios::binary) << "Lngx = 4\r\n";
+  // The disk is full for the new text: every write of it fails.
+  std::filesystem::create_symlink("/dev/full", path.string() + ".new");
+  SaveConfiguration(m.state);
+  std::ifstream kept(path, std::ios::binary);
+  std::stringstream text;
+  text << kept.rdbuf();
+  EXPECT_EQ(text.str(), "Lngx = 4\r\n");
 }
 
 }  // namespace
