@@ -45,6 +45,22 @@ class BatchPlotter {
     Queue(x + originX, y + originY, colour);
   }
 
+  // A line of courtyard cells from (x, y), each (dx, dy) on from the one before.
+  struct Line {
+    int x, y, dx, dy;
+  };
+  // n times: uncover the next cell of `gone`, then cover the next cell of `come`.
+  void Edges(int n, Line gone, Line come) {
+    for (int k = 0; k < n; ++k) {
+      Uncover(gone.x + k * gone.dx, gone.y + k * gone.dy);
+      Cover(come.x + k * come.dx, come.y + k * come.dy);
+    }
+  }
+  // Covers the first n cells of the line.
+  void CoverLine(int n, Line line) {
+    for (int k = 0; k < n; ++k) Cover(line.x + k * line.dx, line.y + k * line.dy);
+  }
+
   // Courtyard cells left..right by top..bottom.
   struct Box {
     int left, top, right, bottom;
@@ -202,17 +218,68 @@ class UncheckedPlotter {
   UncheckedPlotter& operator=(const UncheckedPlotter&) = delete;
   ~UncheckedPlotter() { batch_.count_ = count_; }
 
+  using Line = BatchPlotter::Line;
+
+  void Edges(int n, Line gone, Line come) {
+    if constexpr (single) {
+      // The first copy is the only one: follow the offsets themselves.
+      int a = Row(gone.y) + Column(gone.x), b = Row(come.y) + Column(come.x);
+      const int stepA = gone.dy * width_ + gone.dx, stepB = come.dy * width_ + come.dx;
+      uint16_t* __restrict address = addresses_ + count_;
+      uint16_t* __restrict stored = values_ + count_;
+      const uint8_t* uncover = uncover_;
+      const uint8_t* cover = cover_;
+      for (int k = 0; k < n; ++k, a += stepA, b += stepB) {
+        address[2 * k] = static_cast<uint16_t>(a);
+        stored[2 * k] = Value(uncover, a);
+        address[2 * k + 1] = static_cast<uint16_t>(b);
+        stored[2 * k + 1] = Value(cover, b);
+      }
+      count_ += 2 * n;
+    } else {
+      int rowA = Row(gone.y), columnA = Column(gone.x);
+      int rowB = Row(come.y), columnB = Column(come.x);
+      const int rowStepA = gone.dy * width_, rowStepB = come.dy * width_;
+      for (int k = 0; k < n; ++k) {
+        Copies(rowA, columnA, Value(uncover_, rowA + columnA));
+        Copies(rowB, columnB, Value(cover_, rowB + columnB));
+        rowA += rowStepA, columnA += gone.dx;
+        rowB += rowStepB, columnB += come.dx;
+      }
+    }
+  }
+
+  void CoverLine(int n, Line line) {
+    int row = Row(line.y), column = Column(line.x);
+    const int rowStep = line.dy * width_;
+    for (int k = 0; k < n; ++k, row += rowStep, column += line.dx) {
+      Copies(row, column, Value(cover_, row + column));
+    }
+  }
+
   void Cover(int x, int y) { Mix(x, y, cover_); }
   void Uncover(int x, int y) { Mix(x, y, uncover_); }
 
  private:
-  void Mix(int x, int y, const uint8_t* table) {
-    const int r = (y + rowBase_) * width_, c = x + columnBase_;
-    unsigned old = read_[static_cast<unsigned>(r + c) * (text ? 2 : 1)];
+  // Row part (row - 1) * width and column part column - 1 of a courtyard cell's first copy.
+  int Row(int y) const { return (y + rowBase_) * width_; }
+  int Column(int x) const { return x + columnBase_; }
+
+  // The queued value for the first copy at `offset`.
+  uint16_t Value(const uint8_t* table, int offset) const {
+    unsigned old = read_[static_cast<unsigned>(offset) * (text ? 2 : 1)];
     // A colour no square drawing produces (a foreign picture) counts as background.
     old = old > top_ ? background_ : old;
-    const uint16_t value = text ? static_cast<uint16_t>(table[old] << 8 | kFullBlock)
-                                : static_cast<uint16_t>(table[old]);
+    return text ? static_cast<uint16_t>(table[old] << 8 | kFullBlock)
+                : static_cast<uint16_t>(table[old]);
+  }
+
+  void Mix(int x, int y, const uint8_t* table) {
+    const int r = Row(y), c = Column(x);
+    Copies(r, c, Value(table, r + c));
+  }
+
+  void Copies(int r, int c, uint16_t value) {
     uint16_t* __restrict address = addresses_ + count_;
     uint16_t* __restrict stored = values_ + count_;
     if constexpr (single) {

@@ -1,6 +1,7 @@
 #include "render/plot_queue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zentrova {
@@ -11,18 +12,35 @@ void FlushPlotQueue(State& s) {
   const int count = std::clamp<int>(s.scene.plotCount, 0, kPlotQueueSize);
   const uint16_t* addresses = s.queue.addresses.data();
   const uint16_t* values = s.queue.values.data();
+  int i = 0;
   if (text) {
     uint8_t* memory = s.pc.TextMemory();
-    for (int i = 0; i < count; ++i) {
+    auto put = [&](int k) {
       // Entries queued in mode 13h must not land past the text frame buffer.
-      if (addresses[i] >= 16384) continue;
-      uint8_t* cell = memory + 2 * addresses[i];
-      cell[0] = static_cast<uint8_t>(values[i]);
-      cell[1] = static_cast<uint8_t>(values[i] >> 8);
-    }
+      if (addresses[k] >= 16384) return;
+      uint8_t* cell = memory + 2 * addresses[k];
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(cell, &values[k], 2);  // one store for the character and the attribute
+      } else {
+        cell[0] = static_cast<uint8_t>(values[k]);
+        cell[1] = static_cast<uint8_t>(values[k] >> 8);
+      }
+    };
+    for (; i + 4 <= count; i += 4) put(i), put(i + 1), put(i + 2), put(i + 3);
+    for (; i < count; ++i) put(i);
   } else {
     uint8_t* memory = s.pc.GraphicsMemory();
-    for (int i = 0; i < count; ++i) memory[addresses[i]] = static_cast<uint8_t>(values[i]);
+    // Unrolled: the loop's own count and test would cost as much as the stores.
+    for (; i + 4 <= count; i += 4) {
+      const uint16_t a0 = addresses[i], a1 = addresses[i + 1], a2 = addresses[i + 2],
+                     a3 = addresses[i + 3];
+      const uint16_t v0 = values[i], v1 = values[i + 1], v2 = values[i + 2], v3 = values[i + 3];
+      memory[a0] = static_cast<uint8_t>(v0);
+      memory[a1] = static_cast<uint8_t>(v1);
+      memory[a2] = static_cast<uint8_t>(v2);
+      memory[a3] = static_cast<uint8_t>(v3);
+    }
+    for (; i < count; ++i) memory[addresses[i]] = static_cast<uint8_t>(values[i]);
   }
   s.scene.plotCount = 0;
 }

@@ -1,6 +1,7 @@
 #include "render/shapes.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "render/mixing.h"
@@ -21,10 +22,15 @@ struct Tracker {
   int before;
   int after;
 
-  // Free of branches: most walks pass the turning point, where a branch would be mispredicted.
-  void Advance(int position, bool even) {
-    const int change = position < turn ? before : after;
-    value += even && position == turn ? 0 : change;
+  // The change after the plot at `position`.
+  int Change(int position, bool even) const {
+    if (position < turn) return before;
+    return even && position == turn ? 0 : after;
+  }
+  // The first position after `position` whose change may differ.
+  int NextChange(int position, bool even) const {
+    if (position < turn) return turn;
+    return even && position == turn ? turn + 1 : INT_MAX;
   }
 
   // The least and greatest value at the plots of positions first..last (first <= last). The
@@ -52,42 +58,24 @@ Box AroundRuns(int x0, int y0, int x1, int y1, int length, bool alongX) {
 
 void RedrawRectangle(const Square& q, BatchPlotter& batch, int direction) {
   const int w = q.width, h = q.height;
+  // The cells left and the cells entered, as two lines walked together.
+  auto edges = [&](int n, BatchPlotter::Line gone, BatchPlotter::Line come) {
+    const bool alongX = gone.dx != 0;
+    batch.Plot(AroundRuns(gone.x, gone.y, come.x, come.y, n, alongX), 2 * n,
+               [&](auto& plot) { plot.Edges(n, gone, come); });
+  };
   switch (direction) {
     case 0:
-      batch.Plot(AroundRuns(q.prevLeft, q.prevTop, q.left, q.bottom, w, true), 2 * w,
-                 [&](auto& plot) {
-                   for (int k = 0; k < w; ++k) {
-                     plot.Uncover(q.prevLeft + k, q.prevTop);
-                     plot.Cover(q.left + k, q.bottom);
-                   }
-                 });
+      edges(w, {q.prevLeft, q.prevTop, 1, 0}, {q.left, q.bottom, 1, 0});
       break;
     case 1:
-      batch.Plot(AroundRuns(q.prevLeft, q.prevBottom, q.left, q.top, w, true), 2 * w,
-                 [&](auto& plot) {
-                   for (int k = 0; k < w; ++k) {
-                     plot.Uncover(q.prevLeft + k, q.prevBottom);
-                     plot.Cover(q.left + k, q.top);
-                   }
-                 });
+      edges(w, {q.prevLeft, q.prevBottom, 1, 0}, {q.left, q.top, 1, 0});
       break;
     case 2:
-      batch.Plot(AroundRuns(q.prevRight, q.prevTop, q.left, q.top, h, false), 2 * h,
-                 [&](auto& plot) {
-                   for (int k = 0; k < h; ++k) {
-                     plot.Uncover(q.prevRight, q.prevTop + k);
-                     plot.Cover(q.left, q.top + k);
-                   }
-                 });
+      edges(h, {q.prevRight, q.prevTop, 0, 1}, {q.left, q.top, 0, 1});
       break;
     default:
-      batch.Plot(AroundRuns(q.prevLeft, q.prevTop, q.right, q.top, h, false), 2 * h,
-                 [&](auto& plot) {
-                   for (int k = 0; k < h; ++k) {
-                     plot.Uncover(q.prevLeft, q.prevTop + k);
-                     plot.Cover(q.right, q.top + k);
-                   }
-                 });
+      edges(h, {q.prevLeft, q.prevTop, 0, 1}, {q.right, q.top, 0, 1});
       break;
   }
 }
@@ -126,27 +114,24 @@ void RedrawDiamond(const Square& q, BatchPlotter& batch, int direction) {
     const int low = std::min(uLow, vLow), high = std::max(uHigh, vHigh);
     box = vertical ? Box{first, low, last, high} : Box{low, first, high, last};
   }
-  if (vertical) {
-    batch.Plot(box, 2 * span, [&](auto& plot) {
-      Tracker uu = u, vv = v;
-      for (int x = first; x <= last; ++x) {
-        plot.Uncover(x, uu.value);
-        plot.Cover(x, vv.value);
-        uu.Advance(x, even);
-        vv.Advance(x, even);
+  batch.Plot(box, 2 * span, [&](auto& plot) {
+    // In runs over which neither tracker changes its step: a walk has at most five.
+    Tracker uu = u, vv = v;
+    for (int position = first; position <= last;) {
+      const int end =
+          std::min({uu.NextChange(position, even), vv.NextChange(position, even), last + 1});
+      const int n = end - position;
+      const int du = uu.Change(position, even), dv = vv.Change(position, even);
+      if (vertical) {
+        plot.Edges(n, {position, uu.value, 1, du}, {position, vv.value, 1, dv});
+      } else {
+        plot.Edges(n, {uu.value, position, du, 1}, {vv.value, position, dv, 1});
       }
-    });
-  } else {
-    batch.Plot(box, 2 * span, [&](auto& plot) {
-      Tracker uu = u, vv = v;
-      for (int y = first; y <= last; ++y) {
-        plot.Uncover(uu.value, y);
-        plot.Cover(vv.value, y);
-        uu.Advance(y, even);
-        vv.Advance(y, even);
-      }
-    });
-  }
+      uu.value += n * du;
+      vv.value += n * dv;
+      position = end;
+    }
+  });
 }
 
 }  // namespace
@@ -159,10 +144,10 @@ void DrawAllSquares(State& s) {
     const Square& q = s.square();
     if (q.kind == '1') {
       for (int x = q.anchorLeft; x <= q.anchorRight; ++x) {
-        BatchPlotter(s).Plot({x, q.anchorTop, x, q.anchorBottom}, q.anchorBottom - q.anchorTop + 1,
-                             [&](auto& plot) {
-                               for (int y = q.anchorTop; y <= q.anchorBottom; ++y) plot.Cover(x, y);
-                             });
+        const int n = q.anchorBottom - q.anchorTop + 1;
+        BatchPlotter(s).Plot({x, q.anchorTop, x, q.anchorBottom}, n, [&](auto& plot) {
+          plot.CoverLine(n, {x, q.anchorTop, 0, 1});
+        });
         FlushPlotQueue(s);
       }
     } else {
@@ -180,7 +165,7 @@ void DrawSlantedShape(State& s, int left, int top, int width, int slant) {
   for (int i = 0; i < runs; ++i) {
     const int length = odd ? base - (i & 1) : base + (i & 1);
     BatchPlotter(s).Plot({x, y, x + length - 1, y + length - 1}, length, [&](auto& plot) {
-      for (int k = 0; k < length; ++k) plot.Cover(x + k, y + k);
+      plot.CoverLine(length, {x, y, 1, 1});
     });
     FlushPlotQueue(s);
     // Odd widths step down after an even-numbered run, even widths step left.
