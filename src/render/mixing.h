@@ -1,7 +1,9 @@
 #pragma once
 // Mirrored plotting and colour mixing: a cell's colour names the exact set of squares over it.
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "render/plot_queue.h"
 #include "scene/state.h"
@@ -182,6 +184,7 @@ class BatchPlotter {
 template <bool text, bool single>
 class UncheckedPlotter {
  public:
+  using Line = BatchPlotter::Line;
   // Copy k of a cell whose first copy has row part r = (row - 1) * width and column part
   // c = column - 1 lies at rowSign[k] * r + columnSign[k] * c + constant[k].
   static constexpr int kMaxCopies = 64;
@@ -191,15 +194,11 @@ class UncheckedPlotter {
         addresses_(batch.addresses_),
         values_(batch.values_),
         read_(batch.read_),
-        cover_(batch.cover_),
-        uncover_(batch.uncover_),
         count_(batch.count_),
         width_(batch.width_),
         rowBase_(batch.originY_ - 1),
         columnBase_(batch.originX_ - 1),
-        copies_(batch.copies_),
-        background_(batch.background_),
-        top_(batch.top_) {
+        copies_(batch.copies_) {
     if constexpr (!single) {
       int k = 0;
       for (int i = 1; i <= batch.mirrorsX_; ++i) {
@@ -218,22 +217,21 @@ class UncheckedPlotter {
   UncheckedPlotter& operator=(const UncheckedPlotter&) = delete;
   ~UncheckedPlotter() { batch_.count_ = count_; }
 
-  using Line = BatchPlotter::Line;
-
   void Edges(int n, Line gone, Line come) {
+    const Value* uncover = Expanded(uncover_, batch_.uncover_);
+    const Value* cover = Expanded(cover_, batch_.cover_);
     if constexpr (single) {
       // The first copy is the only one: follow the offsets themselves.
-      int a = Row(gone.y) + Column(gone.x), b = Row(come.y) + Column(come.x);
-      const int stepA = gone.dy * width_ + gone.dx, stepB = come.dy * width_ + come.dx;
+      ptrdiff_t a = Row(gone.y) + Column(gone.x), b = Row(come.y) + Column(come.x);
+      const ptrdiff_t stepA = gone.dy * width_ + gone.dx, stepB = come.dy * width_ + come.dx;
+      const uint8_t* read = read_;
       uint16_t* __restrict address = addresses_ + count_;
       uint16_t* __restrict stored = values_ + count_;
-      const uint8_t* uncover = uncover_;
-      const uint8_t* cover = cover_;
       for (int k = 0; k < n; ++k, a += stepA, b += stepB) {
         address[2 * k] = static_cast<uint16_t>(a);
-        stored[2 * k] = Value(uncover, a);
+        stored[2 * k] = uncover[Entry(read, a)];
         address[2 * k + 1] = static_cast<uint16_t>(b);
-        stored[2 * k + 1] = Value(cover, b);
+        stored[2 * k + 1] = cover[Entry(read, b)];
       }
       count_ += 2 * n;
     } else {
@@ -241,8 +239,8 @@ class UncheckedPlotter {
       int rowB = Row(come.y), columnB = Column(come.x);
       const int rowStepA = gone.dy * width_, rowStepB = come.dy * width_;
       for (int k = 0; k < n; ++k) {
-        Copies(rowA, columnA, Value(uncover_, rowA + columnA));
-        Copies(rowB, columnB, Value(cover_, rowB + columnB));
+        Copies(rowA, columnA, uncover[Entry(read_, rowA + columnA)]);
+        Copies(rowB, columnB, cover[Entry(read_, rowB + columnB)]);
         rowA += rowStepA, columnA += gone.dx;
         rowB += rowStepB, columnB += come.dx;
       }
@@ -250,34 +248,57 @@ class UncheckedPlotter {
   }
 
   void CoverLine(int n, Line line) {
+    const Value* cover = Expanded(cover_, batch_.cover_);
     int row = Row(line.y), column = Column(line.x);
     const int rowStep = line.dy * width_;
     for (int k = 0; k < n; ++k, row += rowStep, column += line.dx) {
-      Copies(row, column, Value(cover_, row + column));
+      Copies(row, column, cover[Entry(read_, row + column)]);
     }
   }
 
-  void Cover(int x, int y) { Mix(x, y, cover_); }
-  void Uncover(int x, int y) { Mix(x, y, uncover_); }
-
  private:
+  // What a queue entry holds: the colour, or in text the cell word with the full block.
+  using Value = std::conditional_t<text, uint16_t, uint8_t>;
+  static constexpr int kStride = text ? 2 : 1;  // bytes a cell, read at its colour byte
+  // The colours the tables know; any other colour (a foreign picture) counts as background.
+  static constexpr unsigned kTop = text ? 15 : 129;
+
+  // The table as queue values, made when first needed; colours past kTop get the background's
+  // entry. Mode 13h has an entry for every byte a cell may hold, so the lookup needs no range
+  // check; in text, where batches are short and filling 240 word entries would cost more than
+  // the check, one entry stands for all of them.
+  static constexpr unsigned kEntries = text ? kTop + 2 : 256;
+  struct Expansion {
+    bool made = false;
+    Value entries[kEntries];
+  };
+
+  const Value* Expanded(Expansion& expansion, const uint8_t* table) {
+    if (!expansion.made) {
+      auto value = [](uint8_t colour) {
+        return static_cast<Value>(text ? colour << 8 | kFullBlock : colour);
+      };
+      for (unsigned c = 0; c <= kTop; ++c) expansion.entries[c] = value(table[c]);
+      const Value background = value(table[batch_.background_]);
+      for (unsigned c = kTop + 1; c < kEntries; ++c) expansion.entries[c] = background;
+      expansion.made = true;
+    }
+    return expansion.entries;
+  }
+
+  // The entry for the colour of the cell at `offset`.
+  static unsigned Entry(const uint8_t* read, ptrdiff_t offset) {
+    const unsigned colour = read[offset * kStride];
+    if constexpr (text) {
+      return colour < kEntries - 1 ? colour : kEntries - 1;
+    } else {
+      return colour;
+    }
+  }
+
   // Row part (row - 1) * width and column part column - 1 of a courtyard cell's first copy.
   int Row(int y) const { return (y + rowBase_) * width_; }
   int Column(int x) const { return x + columnBase_; }
-
-  // The queued value for the first copy at `offset`.
-  uint16_t Value(const uint8_t* table, int offset) const {
-    unsigned old = read_[static_cast<unsigned>(offset) * (text ? 2 : 1)];
-    // A colour no square drawing produces (a foreign picture) counts as background.
-    old = old > top_ ? background_ : old;
-    return text ? static_cast<uint16_t>(table[old] << 8 | kFullBlock)
-                : static_cast<uint16_t>(table[old]);
-  }
-
-  void Mix(int x, int y, const uint8_t* table) {
-    const int r = Row(y), c = Column(x);
-    Copies(r, c, Value(table, r + c));
-  }
 
   void Copies(int r, int c, uint16_t value) {
     uint16_t* __restrict address = addresses_ + count_;
@@ -301,12 +322,10 @@ class UncheckedPlotter {
   uint16_t* addresses_;
   uint16_t* values_;
   const uint8_t* read_;
-  const uint8_t* cover_;
-  const uint8_t* uncover_;
   int count_;
   int width_, rowBase_, columnBase_;
   int copies_;
-  unsigned background_, top_;
+  Expansion cover_, uncover_;
   uint16_t constant_[single ? 1 : kMaxCopies];
   int16_t rowSign_[single ? 1 : kMaxCopies];
   int16_t columnSign_[single ? 1 : kMaxCopies];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace zentrova {
@@ -17,8 +18,9 @@ void FlushPlotQueue(State& s) {
     uint8_t* memory = s.pc.TextMemory();
     auto put = [&](int k) {
       // Entries queued in mode 13h must not land past the text frame buffer.
-      if (addresses[k] >= 16384) return;
-      uint8_t* cell = memory + 2 * addresses[k];
+      const size_t address = addresses[k];
+      if (address >= 16384) return;
+      uint8_t* cell = memory + 2 * address;
       if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(cell, &values[k], 2);  // one store for the character and the attribute
       } else {
