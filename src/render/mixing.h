@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "render/plot_queue.h"
 #include "scene/state.h"
@@ -218,8 +217,9 @@ class UncheckedPlotter {
   ~UncheckedPlotter() { batch_.count_ = count_; }
 
   void Edges(int n, Line gone, Line come) {
-    const Value* uncover = Expanded(uncover_, batch_.uncover_);
-    const Value* cover = Expanded(cover_, batch_.cover_);
+    const uint8_t* uncover = batch_.uncover_;
+    const uint8_t* cover = batch_.cover_;
+    const unsigned background = batch_.background_;
     if constexpr (single) {
       // The first copy is the only one: follow the offsets themselves.
       ptrdiff_t a = Row(gone.y) + Column(gone.x), b = Row(come.y) + Column(come.x);
@@ -229,9 +229,9 @@ class UncheckedPlotter {
       uint16_t* __restrict stored = values_ + count_;
       for (int k = 0; k < n; ++k, a += stepA, b += stepB) {
         address[2 * k] = static_cast<uint16_t>(a);
-        stored[2 * k] = uncover[Entry(read, a)];
+        stored[2 * k] = Mixed(uncover, read, a, background);
         address[2 * k + 1] = static_cast<uint16_t>(b);
-        stored[2 * k + 1] = cover[Entry(read, b)];
+        stored[2 * k + 1] = Mixed(cover, read, b, background);
       }
       count_ += 2 * n;
     } else {
@@ -239,8 +239,8 @@ class UncheckedPlotter {
       int rowB = Row(come.y), columnB = Column(come.x);
       const int rowStepA = gone.dy * width_, rowStepB = come.dy * width_;
       for (int k = 0; k < n; ++k) {
-        Copies(rowA, columnA, uncover[Entry(read_, rowA + columnA)]);
-        Copies(rowB, columnB, cover[Entry(read_, rowB + columnB)]);
+        Copies(rowA, columnA, Mixed(uncover, read_, rowA + columnA, background));
+        Copies(rowB, columnB, Mixed(cover, read_, rowB + columnB, background));
         rowA += rowStepA, columnA += gone.dx;
         rowB += rowStepB, columnB += come.dx;
       }
@@ -248,52 +248,27 @@ class UncheckedPlotter {
   }
 
   void CoverLine(int n, Line line) {
-    const Value* cover = Expanded(cover_, batch_.cover_);
+    const uint8_t* cover = batch_.cover_;
+    const unsigned background = batch_.background_;
     int row = Row(line.y), column = Column(line.x);
     const int rowStep = line.dy * width_;
     for (int k = 0; k < n; ++k, row += rowStep, column += line.dx) {
-      Copies(row, column, cover[Entry(read_, row + column)]);
+      Copies(row, column, Mixed(cover, read_, row + column, background));
     }
   }
 
  private:
-  // What a queue entry holds: the colour, or in text the cell word with the full block.
-  using Value = std::conditional_t<text, uint16_t, uint8_t>;
   static constexpr int kStride = text ? 2 : 1;  // bytes a cell, read at its colour byte
   // The colours the tables know; any other colour (a foreign picture) counts as background.
   static constexpr unsigned kTop = text ? 15 : 129;
 
-  // The table as queue values, made when first needed; colours past kTop get the background's
-  // entry. Mode 13h has an entry for every byte a cell may hold, so the lookup needs no range
-  // check; in text, where batches are short and filling 240 word entries would cost more than
-  // the check, one entry stands for all of them.
-  static constexpr unsigned kEntries = text ? kTop + 2 : 256;
-  struct Expansion {
-    bool made = false;
-    Value entries[kEntries];
-  };
-
-  const Value* Expanded(Expansion& expansion, const uint8_t* table) {
-    if (!expansion.made) {
-      auto value = [](uint8_t colour) {
-        return static_cast<Value>(text ? colour << 8 | kFullBlock : colour);
-      };
-      for (unsigned c = 0; c <= kTop; ++c) expansion.entries[c] = value(table[c]);
-      const Value background = value(table[batch_.background_]);
-      for (unsigned c = kTop + 1; c < kEntries; ++c) expansion.entries[c] = background;
-      expansion.made = true;
-    }
-    return expansion.entries;
-  }
-
-  // The entry for the colour of the cell at `offset`.
-  static unsigned Entry(const uint8_t* read, ptrdiff_t offset) {
-    const unsigned colour = read[offset * kStride];
-    if constexpr (text) {
-      return colour < kEntries - 1 ? colour : kEntries - 1;
-    } else {
-      return colour;
-    }
+  // The queue value for the cell at `offset`. (Tables expanded to every byte a cell may hold
+  // would spare the range check, but filling them for each batch costs more than it saves.)
+  static uint16_t Mixed(const uint8_t* table, const uint8_t* read, ptrdiff_t offset,
+                        unsigned background) {
+    unsigned colour = read[offset * kStride];
+    colour = colour > kTop ? background : colour;
+    return static_cast<uint16_t>(text ? table[colour] << 8 | kFullBlock : table[colour]);
   }
 
   // Row part (row - 1) * width and column part column - 1 of a courtyard cell's first copy.
@@ -325,7 +300,6 @@ class UncheckedPlotter {
   int count_;
   int width_, rowBase_, columnBase_;
   int copies_;
-  Expansion cover_, uncover_;
   uint16_t constant_[single ? 1 : kMaxCopies];
   int16_t rowSign_[single ? 1 : kMaxCopies];
   int16_t columnSign_[single ? 1 : kMaxCopies];
