@@ -1,8 +1,10 @@
 #pragma once
 // Mirrored plotting and colour mixing: a cell's colour names the exact set of squares over it.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "render/plot_queue.h"
 #include "scene/state.h"
@@ -227,7 +229,21 @@ class UncheckedPlotter {
       const uint8_t* read = read_;
       uint16_t* __restrict address = addresses_ + count_;
       uint16_t* __restrict stored = values_ + count_;
-      for (int k = 0; k < n; ++k, a += stepA, b += stepB) {
+      int k = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four entries at a time, each array in one 64-bit store: the stores, not the
+        // arithmetic, bound this loop.
+        for (; k + 2 <= n; k += 2, a += 2 * stepA, b += 2 * stepB) {
+          const uint64_t addresses = Pack(a, b, a + stepA, b + stepB);
+          const uint64_t values =
+              Pack(Mixed(uncover, read, a, background), Mixed(cover, read, b, background),
+                   Mixed(uncover, read, a + stepA, background),
+                   Mixed(cover, read, b + stepB, background));
+          std::memcpy(address + 2 * k, &addresses, 8);
+          std::memcpy(stored + 2 * k, &values, 8);
+        }
+      }
+      for (; k < n; ++k, a += stepA, b += stepB) {
         address[2 * k] = static_cast<uint16_t>(a);
         stored[2 * k] = Mixed(uncover, read, a, background);
         address[2 * k + 1] = static_cast<uint16_t>(b);
@@ -269,6 +285,11 @@ class UncheckedPlotter {
     unsigned colour = read[offset * kStride];
     colour = colour > kTop ? background : colour;
     return static_cast<uint16_t>(text ? table[colour] << 8 | kFullBlock : table[colour]);
+  }
+
+  // Four 16-bit entries as they lie in memory (little-endian).
+  static uint64_t Pack(uint64_t e0, uint64_t e1, uint64_t e2, uint64_t e3) {
+    return (e0 & 0xFFFF) | (e1 & 0xFFFF) << 16 | (e2 & 0xFFFF) << 32 | (e3 & 0xFFFF) << 48;
   }
 
   // Row part (row - 1) * width and column part column - 1 of a courtyard cell's first copy.

@@ -32,15 +32,18 @@ void FlushPlotQueue(State& s) {
     for (; i < count; ++i) put(i);
   } else {
     uint8_t* memory = s.pc.GraphicsMemory();
-    // Unrolled: the loop's own count and test would cost as much as the stores.
-    for (; i + 4 <= count; i += 4) {
-      const uint16_t a0 = addresses[i], a1 = addresses[i + 1], a2 = addresses[i + 2],
-                     a3 = addresses[i + 3];
-      const uint16_t v0 = values[i], v1 = values[i + 1], v2 = values[i + 2], v3 = values[i + 3];
-      memory[a0] = static_cast<uint8_t>(v0);
-      memory[a1] = static_cast<uint8_t>(v1);
-      memory[a2] = static_cast<uint8_t>(v2);
-      memory[a3] = static_cast<uint8_t>(v3);
+    // Four entries at a time, each array read in one 64-bit load: the loads and the loop's own
+    // count and test would otherwise cost as much as the stores.
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 4 <= count; i += 4) {
+        uint64_t a, v;
+        std::memcpy(&a, addresses + i, 8);
+        std::memcpy(&v, values + i, 8);
+        memory[a & 0xFFFF] = static_cast<uint8_t>(v);
+        memory[a >> 16 & 0xFFFF] = static_cast<uint8_t>(v >> 16);
+        memory[a >> 32 & 0xFFFF] = static_cast<uint8_t>(v >> 32);
+        memory[a >> 48] = static_cast<uint8_t>(v >> 48);
+      }
     }
     for (; i < count; ++i) memory[addresses[i]] = static_cast<uint8_t>(values[i]);
   }
