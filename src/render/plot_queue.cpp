@@ -28,7 +28,20 @@ void FlushPlotQueue(State& s) {
         cell[1] = static_cast<uint8_t>(values[k] >> 8);
       }
     };
-    for (; i + 4 <= count; i += 4) put(i), put(i + 1), put(i + 2), put(i + 3);
+    if constexpr (std::endian::native == std::endian::little) {
+      // As in mode 13h below: four entries of each array in one load.
+      for (; i + 4 <= count; i += 4) {
+        uint64_t a, v;
+        std::memcpy(&a, addresses + i, 8);
+        std::memcpy(&v, values + i, 8);
+        for (int k = 0; k < 4; ++k, a >>= 16, v >>= 16) {
+          const size_t address = a & 0xFFFF;
+          if (address >= 16384) continue;
+          const auto word = static_cast<uint16_t>(v);
+          std::memcpy(memory + 2 * address, &word, 2);
+        }
+      }
+    }
     for (; i < count; ++i) put(i);
   } else {
     uint8_t* memory = s.pc.GraphicsMemory();
