@@ -139,6 +139,10 @@ bool BatchPlotter::Clear(const Box& box, int cells) const {
   if (copies_ > UncheckedPlotter<false, false>::kMaxCopies) return false;
   if (static_cast<int64_t>(cells) * copies_ > limit_ - count_) return false;
   if (box.left > box.right || box.top > box.bottom) return false;
+  if (single_) {
+    return box.left + originX_ >= 1 && box.right + originX_ <= width_ && box.top + originY_ >= 1 &&
+           box.bottom + originY_ <= height_;
+  }
   // Copy i spans columns shift + left .. shift + right when odd, shift + 1 - right ..
   // shift + 1 - left when even.
   auto fits = [](int low, int high, int mirrors, int step, int size) {
