@@ -80,11 +80,12 @@ class Scanner {
 };
 
 void WriteSlot(const State& s, std::FILE* f) {
+  // A value of three digits (only a damaged slot gives one) would lengthen its line and shift
+  // every slot after it: it is written as the low 6 bits, the colour the DAC shows for it.
+  auto fitting = [](uint8_t v) { return v <= 99 ? v : v & 0x3F; };
   for (int k = 0; k < kSlotEntries; ++k) {
-    // Only the low 6 bits reach the DAC; a wider value would lengthen the line and shift
-    // every slot after it.
     const uint8_t* rgb = s.palette.data() + 3 * k;
-    std::fprintf(f, "%3d.  %2d %2d %2d\r\n", k, rgb[0] & 0x3F, rgb[1] & 0x3F, rgb[2] & 0x3F);
+    std::fprintf(f, "%3d.  %2d %2d %2d\r\n", k, fitting(rgb[0]), fitting(rgb[1]), fitting(rgb[2]));
   }
 }
 

@@ -96,13 +96,15 @@ TEST(ScanColorSlotLine, ReadsAsTheLineFormatWouldScan) {
 TEST(SaveColorSlot, WritesEntries0To129InTheLineFormat) {
   SlotMachine m;
   m.state.palette = InitialPalette();
-  m.state.palette[3 * 9 + 1] = 64 + 31;  // only the low 6 bits reach the DAC or the file
+  m.state.palette[3 * 9 + 1] = 95;  // two digits: written as it is
+  m.state.palette[3 * 10] = 200;    // three digits would break the line: its low 6 bits
   m.Save("000");
   const std::string bytes = m.Bytes();
   ASSERT_EQ(bytes.size(), 2080u);
   EXPECT_EQ(bytes.substr(0, 16), "  0.  10 40 30\r\n");
   EXPECT_EQ(bytes.substr(8 * 16, 16), "  8.   0 41 51\r\n");
-  EXPECT_EQ(bytes.substr(9 * 16, 16), "  9.   0 31 63\r\n");
+  EXPECT_EQ(bytes.substr(9 * 16, 16), "  9.   0 95 63\r\n");
+  EXPECT_EQ(bytes.substr(10 * 16, 16), " 10.   8  0 31\r\n");
   EXPECT_EQ(bytes.substr(129 * 16, 16), "129.  29 28 51\r\n");
   EXPECT_EQ(m.state.scene.colorSlot, 0);
 }
