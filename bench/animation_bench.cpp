@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "bench_support.h"
 #include "pc/pc.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
@@ -15,15 +16,7 @@
 namespace zentrova {
 namespace {
 
-// A clock that stands inside a retrace: every retrace wait returns at once.
-class InstantHost : public pc::Host {
- public:
-  int64_t Micros() override { return 0; }
-  uint32_t CalendarSeconds() override { return 1'000'000'000u; }
-  bool WaitUntil(pc::Pc&, int64_t) override { return true; }
-  bool Look(pc::Pc&) override { return true; }
-  bool WaitForKey(pc::Pc&) override { return true; }
-};
+using bench::InstantHost;
 
 // The default scene (diamonds of width 61, stepDelay 0, mode '1'), laid out and drawn.
 // Text modes show four squares, shrunk by the layout to what fits 80 x 25.

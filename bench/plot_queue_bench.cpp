@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "bench_support.h"
 #include "pc/pc.h"
 #include "render/plot_queue.h"
 #include "scene/state.h"
@@ -10,15 +11,7 @@
 namespace zentrova {
 namespace {
 
-// A clock that stands inside a retrace: every retrace wait returns at once.
-class InstantHost : public pc::Host {
- public:
-  int64_t Micros() override { return 0; }
-  uint32_t CalendarSeconds() override { return 1'000'000'000u; }
-  bool WaitUntil(pc::Pc&, int64_t) override { return true; }
-  bool Look(pc::Pc&) override { return true; }
-  bool WaitForKey(pc::Pc&) override { return true; }
-};
+using bench::InstantHost;
 
 void QueueAndFlush(benchmark::State& bench, bool text) {
   InstantHost host;
