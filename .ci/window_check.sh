@@ -185,4 +185,4 @@ for signal in TERM INT; do
   kill -"$signal" "$PID"
   finish "signal-$signal"
 done
-pass "closing the window (main loop, help screen), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0"
+pass "closing the window (main loop, after F1), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0"
