@@ -132,6 +132,7 @@ BatchPlotter::BatchPlotter(State& s) : s_(s) {
   valueScale_ = text ? 256 : 1;
   valueFill_ = text ? kFullBlock : 0;
   text_ = text;
+  allOnSurface_ = count_ == 0;
 }
 
 bool BatchPlotter::Clear(const Box& box, int cells) const {
@@ -159,6 +160,7 @@ bool BatchPlotter::Clear(const Box& box, int cells) const {
 }
 
 void BatchPlotter::FlushEarly() {
+  allOnSurface_ = false;
   s_.scene.plotCount = static_cast<int16_t>(count_);
   FlushPlotQueue(s_);
   count_ = 0;

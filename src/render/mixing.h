@@ -76,6 +76,10 @@ class BatchPlotter {
   template <class Walk>
   void Plot(const Box& box, int cells, Walk&& walk);
 
+  // Whether every entry now queued was placed on the surface by an unchecked plotter, so that
+  // FlushPlotQueueOnSurface may write them.
+  bool AllOnSurface() const { return allOnSurface_; }
+
  private:
   template <bool text, bool single>
   friend class UncheckedPlotter;
@@ -178,6 +182,7 @@ class BatchPlotter {
   unsigned readStride_, background_, top_;
   unsigned valueScale_, valueFill_;
   bool text_;
+  bool allOnSurface_;
 };
 
 // The plotter of BatchPlotter::Plot for a batch that needs no checks: a plotted cell costs one
@@ -229,24 +234,14 @@ class UncheckedPlotter {
       const uint8_t* read = read_;
       uint16_t* __restrict address = addresses_ + count_;
       uint16_t* __restrict stored = values_ + count_;
-      int k = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        // Four entries at a time, each array in one 64-bit store: the stores, not the
-        // arithmetic, bound this loop.
-        for (; k + 2 <= n; k += 2, a += 2 * stepA, b += 2 * stepB) {
-          const uint64_t addresses = Pack(a, b, a + stepA, b + stepB);
-          const uint64_t values =
-              Pack(Mixed(uncover, read, a, background), Mixed(cover, read, b, background),
-                   Mixed(uncover, read, a + stepA, background),
-                   Mixed(cover, read, b + stepB, background));
-          std::memcpy(address + 2 * k, &addresses, 8);
-          std::memcpy(stored + 2 * k, &values, 8);
-        }
+      // Addresses first, in a loop of its own: it has no loads, so it runs in vector lanes; the
+      // values then cost one read, one lookup and one store each.
+      for (int k = 0; k < n; ++k) {
+        address[2 * k] = static_cast<uint16_t>(a + k * stepA);
+        address[2 * k + 1] = static_cast<uint16_t>(b + k * stepB);
       }
-      for (; k < n; ++k, a += stepA, b += stepB) {
-        address[2 * k] = static_cast<uint16_t>(a);
+      for (int k = 0; k < n; ++k, a += stepA, b += stepB) {
         stored[2 * k] = Mixed(uncover, read, a, background);
-        address[2 * k + 1] = static_cast<uint16_t>(b);
         stored[2 * k + 1] = Mixed(cover, read, b, background);
       }
       count_ += 2 * n;
@@ -329,6 +324,7 @@ class UncheckedPlotter {
 template <class Walk>
 void BatchPlotter::Plot(const Box& box, int cells, Walk&& walk) {
   if (!Clear(box, cells)) {
+    allOnSurface_ = false;
     walk(*this);
   } else if (text_) {
     if (single_) {

@@ -7,7 +7,12 @@
 
 namespace zentrova {
 
-void FlushPlotQueue(State& s) {
+namespace {
+
+// `checked`: an entry may lie past the text frame buffer (queued in mode 13h, say) and is then
+// dropped; otherwise the caller vouches for every offset.
+template <bool checked>
+void Flush(State& s) {
   const bool text = s.TextMode();
   if (text || s.scene.waitRetrace != 0) s.pc.WaitRetrace();
   const int count = std::clamp<int>(s.scene.plotCount, 0, kPlotQueueSize);
@@ -16,33 +21,28 @@ void FlushPlotQueue(State& s) {
   int i = 0;
   if (text) {
     uint8_t* memory = s.pc.TextMemory();
-    auto put = [&](int k) {
-      // Entries queued in mode 13h must not land past the text frame buffer.
-      const size_t address = addresses[k];
-      if (address >= 16384) return;
+    auto put = [&](size_t address, uint16_t word) {
+      if (checked && address >= 16384) return;
       uint8_t* cell = memory + 2 * address;
       if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(cell, &values[k], 2);  // one store for the character and the attribute
+        std::memcpy(cell, &word, 2);  // one store for the character and the attribute
       } else {
-        cell[0] = static_cast<uint8_t>(values[k]);
-        cell[1] = static_cast<uint8_t>(values[k] >> 8);
+        cell[0] = static_cast<uint8_t>(word);
+        cell[1] = static_cast<uint8_t>(word >> 8);
       }
     };
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (checked && std::endian::native == std::endian::little) {
       // As in mode 13h below: four entries of each array in one load.
       for (; i + 4 <= count; i += 4) {
         uint64_t a, v;
         std::memcpy(&a, addresses + i, 8);
         std::memcpy(&v, values + i, 8);
         for (int k = 0; k < 4; ++k, a >>= 16, v >>= 16) {
-          const size_t address = a & 0xFFFF;
-          if (address >= 16384) continue;
-          const auto word = static_cast<uint16_t>(v);
-          std::memcpy(memory + 2 * address, &word, 2);
+          put(a & 0xFFFF, static_cast<uint16_t>(v));
         }
       }
     }
-    for (; i < count; ++i) put(i);
+    for (; i < count; ++i) put(addresses[i], values[i]);
   } else {
     uint8_t* memory = s.pc.GraphicsMemory();
     // Four entries at a time, each array read in one 64-bit load: the loads and the loop's own
@@ -61,6 +61,16 @@ void FlushPlotQueue(State& s) {
     for (; i < count; ++i) memory[addresses[i]] = static_cast<uint8_t>(values[i]);
   }
   s.scene.plotCount = 0;
+}
+
+}  // namespace
+
+void FlushPlotQueue(State& s) {
+  Flush<true>(s);
+}
+
+void FlushPlotQueueOnSurface(State& s) {
+  Flush<false>(s);
 }
 
 void ClearScreen(State& s) {

@@ -16,6 +16,9 @@ inline uint16_t CellOffset(const State& s, int x, int y) {
 
 // Waits for the retrace (always in text modes, on request in mode 13h) and writes the batch.
 void FlushPlotQueue(State& s);
+// The same for a queue whose every entry the caller placed on the surface in force: skips the
+// per-entry check that keeps stray offsets inside the frame buffer.
+void FlushPlotQueueOnSurface(State& s);
 
 // Cells of the surface in force: 64000 in mode 13h, screenWidth x screenHeight in a text mode
 // (never more than the text frame buffer holds).

@@ -195,6 +195,7 @@ void RedrawStep(State& s) {
   } else {
     return;
   }
+  bool onSurface;
   {
     BatchPlotter plot(s);
     if (q.kind == '1') {
@@ -202,8 +203,9 @@ void RedrawStep(State& s) {
     } else {
       RedrawDiamond(q, plot, direction);
     }
+    onSurface = plot.AllOnSurface();
   }
-  FlushPlotQueue(s);
+  onSurface ? FlushPlotQueueOnSurface(s) : FlushPlotQueue(s);
 }
 
 }  // namespace zentrova
