@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "render/plot_queue.h"
 #include "scene/state.h"
@@ -205,6 +206,13 @@ class UncheckedPlotter {
         rowBase_(batch.originY_ - 1),
         columnBase_(batch.originX_ - 1),
         copies_(batch.copies_) {
+    if constexpr (text) {
+      // Whole cell words, so that a plotted cell costs no shift and no merge.
+      for (unsigned c = 0; c <= kTop; ++c) {
+        coverWords_[c] = static_cast<uint16_t>(batch.cover_[c] << 8 | kFullBlock);
+        uncoverWords_[c] = static_cast<uint16_t>(batch.uncover_[c] << 8 | kFullBlock);
+      }
+    }
     if constexpr (!single) {
       int k = 0;
       for (int i = 1; i <= batch.mirrorsX_; ++i) {
@@ -224,8 +232,8 @@ class UncheckedPlotter {
   ~UncheckedPlotter() { batch_.count_ = count_; }
 
   void Edges(int n, Line gone, Line come) {
-    const uint8_t* uncover = batch_.uncover_;
-    const uint8_t* cover = batch_.cover_;
+    const Entry* uncover = UncoverTable();
+    const Entry* cover = CoverTable();
     const unsigned background = batch_.background_;
     if constexpr (single) {
       // The first copy is the only one: follow the offsets themselves.
@@ -259,7 +267,7 @@ class UncheckedPlotter {
   }
 
   void CoverLine(int n, Line line) {
-    const uint8_t* cover = batch_.cover_;
+    const Entry* cover = CoverTable();
     const unsigned background = batch_.background_;
     int row = Row(line.y), column = Column(line.x);
     const int rowStep = line.dy * width_;
@@ -273,13 +281,30 @@ class UncheckedPlotter {
   // The colours the tables know; any other colour (a foreign picture) counts as background.
   static constexpr unsigned kTop = text ? 15 : 129;
 
+  // Queue value by old colour: the colour byte in mode 13h, the whole cell word in text.
+  using Entry = std::conditional_t<text, uint16_t, uint8_t>;
+  const Entry* CoverTable() const {
+    if constexpr (text) {
+      return coverWords_;
+    } else {
+      return batch_.cover_;
+    }
+  }
+  const Entry* UncoverTable() const {
+    if constexpr (text) {
+      return uncoverWords_;
+    } else {
+      return batch_.uncover_;
+    }
+  }
+
   // The queue value for the cell at `offset`. (Tables expanded to every byte a cell may hold
   // would spare the range check, but filling them for each batch costs more than it saves.)
-  static uint16_t Mixed(const uint8_t* table, const uint8_t* read, ptrdiff_t offset,
+  static uint16_t Mixed(const Entry* table, const uint8_t* read, ptrdiff_t offset,
                         unsigned background) {
     unsigned colour = read[offset * kStride];
     colour = colour > kTop ? background : colour;
-    return static_cast<uint16_t>(text ? table[colour] << 8 | kFullBlock : table[colour]);
+    return table[colour];
   }
 
   // Four 16-bit entries as they lie in memory (little-endian).
@@ -316,6 +341,8 @@ class UncheckedPlotter {
   int count_;
   int width_, rowBase_, columnBase_;
   int copies_;
+  uint16_t coverWords_[text ? kTop + 1 : 1];
+  uint16_t uncoverWords_[text ? kTop + 1 : 1];
   uint16_t constant_[single ? 1 : kMaxCopies];
   int16_t rowSign_[single ? 1 : kMaxCopies];
   int16_t columnSign_[single ? 1 : kMaxCopies];
