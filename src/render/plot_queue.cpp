@@ -31,7 +31,7 @@ void Flush(State& s) {
         cell[1] = static_cast<uint8_t>(word >> 8);
       }
     };
-    if constexpr (checked && std::endian::native == std::endian::little) {
+    if constexpr (std::endian::native == std::endian::little) {
       // As in mode 13h below: four entries of each array in one load.
       for (; i + 4 <= count; i += 4) {
         uint64_t a, v;
