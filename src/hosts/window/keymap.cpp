@@ -52,31 +52,13 @@ std::optional<uint8_t> NavigationScan(SDL_Scancode scancode, bool numLock) {
       break;
   }
   if (numLock) return std::nullopt;
-  // Without Num Lock the keypad is a second cursor block.
-  switch (scancode) {
-    case SDL_SCANCODE_KP_8:
-      return 72;
-    case SDL_SCANCODE_KP_2:
-      return 80;
-    case SDL_SCANCODE_KP_4:
-      return 75;
-    case SDL_SCANCODE_KP_6:
-      return 77;
-    case SDL_SCANCODE_KP_7:
-      return 71;
-    case SDL_SCANCODE_KP_1:
-      return 79;
-    case SDL_SCANCODE_KP_9:
-      return 73;
-    case SDL_SCANCODE_KP_3:
-      return 81;
-    case SDL_SCANCODE_KP_0:
-      return 82;
-    case SDL_SCANCODE_KP_PERIOD:
-      return 83;
-    default:
-      return std::nullopt;
+  // Without Num Lock the keypad is a second cursor block: on the PC its keys carry the cursor
+  // block's scan codes, so their own codes serve. The 5 has no cursor meaning.
+  const bool keypadDigit = scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_0;
+  if ((keypadDigit && scancode != SDL_SCANCODE_KP_5) || scancode == SDL_SCANCODE_KP_PERIOD) {
+    return PcScanCode(scancode);
   }
+  return std::nullopt;
 }
 
 }  // namespace
