@@ -25,7 +25,8 @@ class VirtualHost : public pc::Host {
   }
   bool Look(pc::Pc& pc) override {
     now += pollCost;
-    if (pc.KeysWaiting() == 0 && !pending.empty()) {
+    // As the headless host: only into an empty keyboard, so no flush swallows a key.
+    if (pc.KeyboardEmpty() && !pending.empty()) {
       pc.TypeKey(pending.front());
       pending.erase(pending.begin());
     }
