@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "bench_support.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
@@ -16,7 +16,8 @@
 namespace zentrova {
 namespace {
 
-using bench::InstantHost;
+// The virtual clock of the headless host: sleeps and retrace waits jump, they never block.
+using InstantHost = hosts::HeadlessHost;
 
 // The default scene (diamonds of width 61, stepDelay 0, mode '1'), laid out and drawn.
 // Text modes show four squares, shrunk by the layout to what fits 80 x 25.

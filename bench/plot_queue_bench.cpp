@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "bench_support.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "render/plot_queue.h"
 #include "scene/state.h"
@@ -11,7 +11,8 @@
 namespace zentrova {
 namespace {
 
-using bench::InstantHost;
+// The virtual clock of the headless host: sleeps and retrace waits jump, they never block.
+using InstantHost = hosts::HeadlessHost;
 
 void QueueAndFlush(benchmark::State& bench, bool text) {
   InstantHost host;

@@ -1,9 +1,11 @@
-// Reads the modern options, picks a host and runs the program on it.
+// Reads the modern options, picks a host and runs the program on it: the host gets the system's
+// entry (RunSystem builds the PC and the state object and calls StartUp).
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/run_system.h"
 #include "hosts/common/run_options.h"
 #include "hosts/headless/headless_host.h"
 #ifdef ZENTROVA_HAVE_WINDOW
@@ -36,11 +38,11 @@ int main(int argc, char** argv) {
   int status = 0;
   switch (host) {
     case HostKind::kHeadless:
-      status = RunHeadless(options, stats);
+      status = RunHeadless(options, stats, zentrova::app::RunSystem);
       break;
     case HostKind::kWindow:
 #ifdef ZENTROVA_HAVE_WINDOW
-      status = RunWindow(options, stats);
+      status = RunWindow(options, stats, zentrova::app::RunSystem);
       break;
 #else
       std::fprintf(stderr,

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard conventions shared by every command.
 
+#include "pc/scan_codes.h"
 #include "scene/state.h"
 
 namespace zentrova {
@@ -16,10 +17,18 @@ inline int UpperKey(int k) {
 
 // Scan codes of the extended keys the system uses.
 namespace scan {
-inline constexpr int kAltA = 30, kAltC = 46, kAltD = 32, kAltE = 18, kAltF = 33, kAltJ = 36,
-                     kAltL = 38, kAltN = 49, kAltO = 24, kAltP = 25, kAltR = 19, kAltS = 31,
-                     kAltV = 47, kAltX = 45, kAltZ = 44, kF1 = 59, kF3 = 61, kF4 = 62, kF9 = 67,
-                     kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-}
+inline constexpr int kAltA = pc::scan::Letter('a'), kAltC = pc::scan::Letter('c'),
+                     kAltD = pc::scan::Letter('d'), kAltE = pc::scan::Letter('e'),
+                     kAltF = pc::scan::Letter('f'), kAltJ = pc::scan::Letter('j'),
+                     kAltL = pc::scan::Letter('l'), kAltN = pc::scan::Letter('n'),
+                     kAltO = pc::scan::Letter('o'), kAltP = pc::scan::Letter('p'),
+                     kAltR = pc::scan::Letter('r'), kAltS = pc::scan::Letter('s'),
+                     kAltV = pc::scan::Letter('v'), kAltX = pc::scan::Letter('x'),
+                     kAltZ = pc::scan::Letter('z');
+inline constexpr int kF1 = pc::scan::FunctionKey(1), kF3 = pc::scan::FunctionKey(3),
+                     kF4 = pc::scan::FunctionKey(4), kF9 = pc::scan::FunctionKey(9);
+inline constexpr int kUp = pc::scan::kUp, kDown = pc::scan::kDown, kLeft = pc::scan::kLeft,
+                     kRight = pc::scan::kRight;
+}  // namespace scan
 
 }  // namespace zentrova

@@ -54,14 +54,15 @@ TEST(AdjustEntry, KeysStepTheComponentsWithWrapAround) {
       State& s = m.state;
       for (int k = 0; k < 3; ++k) s.palette[3 * 77 + k] = static_cast<uint8_t>(c.before[k]);
       UploadPalette(s);
-      m.host.pending = Typed(c.keys);
-      m.host.pending.push_back(end);
-      m.host.pending.push_back({'4', 0});  // after the end: not read
+      std::vector<pc::KeyPair> keys = Typed(c.keys);
+      keys.push_back(end);
+      keys.push_back({'4', 0});  // after the end: not read
+      m.host.SetKeys(keys);
       AdjustEntry(s, 77);
       EXPECT_EQ(Entry(s.palette, 77), c.after) << c.keys;
       const RGB shown = {c.after[0] & 63, c.after[1] & 63, c.after[2] & 63};
       EXPECT_EQ(DacEntry(m.pc, 77), shown) << c.keys;
-      EXPECT_EQ(m.host.pending.size(), 1u);
+      EXPECT_EQ(m.host.KeysLeft(), 1u);
     }
   }
 }
@@ -94,9 +95,9 @@ struct EditingOn {
     UploadPalette(s);
   }
   Palette Edit(const std::vector<pc::KeyPair>& keys) {
-    host.pending = keys;
+    host.SetKeys(keys);
     EditColors(state);
-    EXPECT_TRUE(host.pending.empty());
+    EXPECT_TRUE(host.KeysLeft() == 0);
     return state.palette;
   }
 };
@@ -164,7 +165,7 @@ TEST(EditColors, LettersNameTheBackgroundMarginAndSnow) {
     m.state.scene.winter = c.winter;
     const Palette before = m.state.palette;
     // 'A' raises green and blue inside the adjustment and is ignored at the choice.
-    m.host.pending = Script({Typed(c.key + "A"), {kEsc, kEsc}});
+    m.host.SetKeys(Script({Typed(c.key + "A"), {kEsc, kEsc}}));
     EditColors(m.state);
     Palette expected = before;
     if (c.entry >= 0) {
@@ -172,7 +173,7 @@ TEST(EditColors, LettersNameTheBackgroundMarginAndSnow) {
       ++expected[3 * c.entry + 2];
     }
     EXPECT_EQ(m.state.palette, expected);
-    EXPECT_EQ(m.host.pending.size(), c.entry >= 0 ? 0u : 1u);
+    EXPECT_EQ(m.host.KeysLeft(), c.entry >= 0 ? 0u : 1u);
   }
 }
 
@@ -181,10 +182,10 @@ struct Watcher : testing::VirtualHost {
   size_t at = 0;
   std::vector<uint8_t> seen;
   bool Look(pc::Pc& pc) override {
-    if (pending.size() == at && seen.empty() && pc.KeysWaiting() == 0) {
+    if (KeysLeft() == at && seen.empty() && pc.KeysWaiting() == 0) {
       seen.assign(pc.GraphicsMemory(), pc.GraphicsMemory() + 64000);
     }
-    return VirtualHost::Look(pc);
+    return testing::VirtualHost::Look(pc);
   }
 };
 

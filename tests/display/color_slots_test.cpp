@@ -47,11 +47,11 @@ struct SlotMachine : Machine {
   }
   void Write(const std::string& bytes) const { std::ofstream(file, std::ios::binary) << bytes; }
   void Save(const std::string& slot) {
-    host.pending = Typed(slot);
+    host.SetKeys(Typed(slot));
     SaveColorSlot(state);
   }
   bool Load(const std::string& slot) {
-    host.pending = Typed(slot);
+    host.SetKeys(Typed(slot));
     return LoadColorSlot(state, false);
   }
 };
@@ -209,9 +209,9 @@ TEST(LoadColorSlot, StartUpFormReadsWhatThereIsWithoutAsking) {
     if (c.file != "-") m.Write(c.file);
     m.state.scene.colorSlot = c.slot;
     m.state.palette = DistinctPalette();
-    m.host.pending = Typed("000");
+    m.host.SetKeys(Typed("000"));
     EXPECT_EQ(LoadColorSlot(m.state, true), c.loaded);
-    EXPECT_EQ(m.host.pending.size(), 3u) << "no slot number is asked for";
+    EXPECT_EQ(m.host.KeysLeft(), 3u) << "no slot number is asked for";
     for (int k = 0; k < 256; ++k) {
       const RGB expected = k <= c.lastEntryRead ? RGB{k % 64, (k + 1) % 64, (k + 2) % 64}
                                                 : Entry(DistinctPalette(), k);
@@ -234,9 +234,9 @@ TEST(LoadColorSlot, InteractiveFormRefusesMissingFilesAndSlots) {
     SlotMachine m;
     if (c.file != "-") m.Write(c.file);
     m.state.palette = DistinctPalette();
-    m.host.pending = Typed(c.keys);
+    m.host.SetKeys(Typed(c.keys));
     EXPECT_FALSE(LoadColorSlot(m.state, false));
-    EXPECT_EQ(m.host.pending.size(), c.keysLeft);
+    EXPECT_EQ(m.host.KeysLeft(), c.keysLeft);
     EXPECT_EQ(m.state.palette, DistinctPalette());
     EXPECT_EQ(Dac(m.pc), DistinctPalette());
   }
@@ -291,7 +291,7 @@ TEST(ColorSlotCommand, DefaultsOnlyInTextModes) {
     SlotMachine m;
     if (text) m.UseText();
     m.state.palette = DistinctPalette();
-    m.host.pending = Typed("d");
+    m.host.SetKeys(Typed("d"));
     ColorSlotCommand(m.state);
     EXPECT_EQ(m.state.palette == DistinctPalette(), !text);
     if (text) {
@@ -304,20 +304,20 @@ TEST(ColorSlotCommand, DefaultsOnlyInTextModes) {
 TEST(ColorSlotCommand, SaveAndLoadBySecondKey) {
   SlotMachine m;
   m.state.palette = InitialPalette();
-  m.host.pending = Typed("s042");
+  m.host.SetKeys(Typed("s042"));
   ColorSlotCommand(m.state);
   EXPECT_FALSE(std::filesystem::exists(m.file) && m.Bytes().size() > 0) << "slot 42 of none";
-  m.host.pending = Typed("S000");
+  m.host.SetKeys(Typed("S000"));
   ColorSlotCommand(m.state);
   EXPECT_EQ(m.Bytes().size(), 2080u);
   m.state.palette = DistinctPalette();
-  m.host.pending = Typed("l000");
+  m.host.SetKeys(Typed("l000"));
   ColorSlotCommand(m.state);
   EXPECT_EQ(Entry(m.state.palette, 129), Entry(InitialPalette(), 129));
   for (const std::string ignored : {"W", "R", "Q"}) {
-    m.host.pending = Typed(ignored + "000");
+    m.host.SetKeys(Typed(ignored + "000"));
     ColorSlotCommand(m.state);
-    EXPECT_EQ(m.host.pending.size(), 3u) << ignored;
+    EXPECT_EQ(m.host.KeysLeft(), 3u) << ignored;
   }
 }
 

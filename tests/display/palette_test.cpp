@@ -230,9 +230,9 @@ TEST(FadeOut, SixtyFourFramesOnTheRetraceTimelineThenBlack) {
     State& s = m.state;
     s.palette.fill(63);
     UploadPalette(s);
-    m.host.now = c.start;
+    m.host.SetMicros(c.start);
     FadeOut(s);
-    EXPECT_EQ(m.host.now, c.end) << "from " << c.start;
+    EXPECT_EQ(m.host.Micros(), c.end) << "from " << c.start;
     EXPECT_EQ(Dac(m.pc), Palette{});
     EXPECT_EQ(s.palette[0], 63) << "the palette is not touched";
   }
@@ -246,7 +246,7 @@ TEST(FadeOut, LowersEachComponentOneStepAFrame) {
     bool WaitUntil(pc::Pc& pc, int64_t micros) override {
       pc.Snapshot(*frame);  // what the monitor shows while the PC waits
       red.push_back(frame->dac[3 * 5]);
-      return VirtualHost::WaitUntil(pc, micros);
+      return testing::VirtualHost::WaitUntil(pc, micros);
     }
   } host;
   pc::Pc machine(host);

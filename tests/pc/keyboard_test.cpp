@@ -53,31 +53,30 @@ TEST(KeyBuffer, ExtendedKeyReadsAsZeroThenItsScanCode) {
 
 TEST(KeyBuffer, DiscardKeysEmptiesBufferAndPendingScanWithoutALook) {
   VirtualHost host;
-  host.pending = {{'q', 16}};
+  host.SetKeys({{'q', 16}});
   Pc pc(host);
   pc.TypeKey({0, 72});
   pc.TypeKey({'y', 21});
   EXPECT_EQ(pc.ReadKey(), 0);
-  const int64_t before = host.now;
+  const int64_t before = host.Micros();
   pc.DiscardKeys();
   EXPECT_EQ(pc.KeysWaiting(), 0);
-  EXPECT_EQ(host.now, before);         // no look: no time passed
-  EXPECT_EQ(host.pending.size(), 1u);  // and the host typed nothing
-  EXPECT_TRUE(pc.KeyPressed());        // the look types the script key
-  EXPECT_EQ(pc.ReadKey(), 'q');        // not the discarded scan code 72
+  EXPECT_EQ(host.Micros(), before);  // no look: no time passed
+  EXPECT_EQ(host.KeysLeft(), 1u);    // and the host typed nothing
+  EXPECT_TRUE(pc.KeyPressed());      // the look types the script key
+  EXPECT_EQ(pc.ReadKey(), 'q');      // not the discarded scan code 72
 }
 
 TEST(KeyBuffer, KeyPressedIsALook) {
   VirtualHost host;
-  host.pollCost = 7;
-  host.pending = {{'1', 2}, {'2', 3}};
+  host.SetKeys({{'1', 2}, {'2', 3}});
   Pc pc(host);
   EXPECT_TRUE(pc.KeyPressed());
-  EXPECT_EQ(host.now, 7);
+  EXPECT_EQ(host.Micros(), VirtualHost::kPollMicros);
   EXPECT_EQ(pc.KeysWaiting(), 1);  // the host types only into an empty buffer
   EXPECT_EQ(pc.ReadKey(), '1');
   EXPECT_EQ(pc.ReadKey(), '2');  // an empty buffer: the read looks, then gets the key
-  EXPECT_EQ(host.now, 14);
+  EXPECT_EQ(host.Micros(), 2 * VirtualHost::kPollMicros);
 }
 
 TEST(KeyBuffer, ReadOnAnEmptyBufferEndsTheRunWhenTheHostDoes) {
@@ -108,10 +107,10 @@ TEST(Sleep, PassesAtLeastTheTimeAndNothingForNonPositiveDelays) {
   VirtualHost host;
   Pc pc(host);
   pc.Sleep(767);
-  EXPECT_EQ(host.now, 767'000);
+  EXPECT_EQ(host.Micros(), 767'000);
   pc.Sleep(0);
   pc.Sleep(-5);
-  EXPECT_EQ(host.now, 767'000);
+  EXPECT_EQ(host.Micros(), 767'000);
 }
 
 // --- random source ---

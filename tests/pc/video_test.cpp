@@ -228,65 +228,65 @@ int64_t FrameStart(int64_t frame) {
 TEST(Retrace, WaitRetraceReturnsAtOnceInsideARetrace) {
   for (const int64_t now : {FrameStart(0), FrameStart(3) + 10, FrameStart(70) + 63}) {
     VirtualHost host;
-    host.now = now;
+    host.SetMicros(now);
     Pc pc(host);
     pc.WaitRetrace();
-    EXPECT_EQ(host.now, now);
+    EXPECT_EQ(host.Micros(), now);
   }
 }
 
 TEST(Retrace, WaitRetraceOutsideWaitsForTheNextStart) {
   for (const int64_t frame : {0, 1, 69, 70, 1234}) {
     VirtualHost host;
-    host.now = FrameStart(frame) + 64;
+    host.SetMicros(FrameStart(frame) + 64);
     Pc pc(host);
     pc.WaitRetrace();
-    EXPECT_EQ(host.now, FrameStart(frame + 1)) << frame;
+    EXPECT_EQ(host.Micros(), FrameStart(frame + 1)) << frame;
   }
 }
 
 TEST(Retrace, WaitRetraceStartNeverReturnsAtOnce) {
   VirtualHost host;
-  host.now = FrameStart(5);
+  host.SetMicros(FrameStart(5));
   Pc pc(host);
   pc.WaitRetraceStart();
-  EXPECT_EQ(host.now, FrameStart(6));
+  EXPECT_EQ(host.Micros(), FrameStart(6));
   pc.WaitRetraceStart();
-  EXPECT_EQ(host.now, FrameStart(7));
-  host.now += 100;
+  EXPECT_EQ(host.Micros(), FrameStart(7));
+  host.SetMicros(host.Micros() + 100);
   pc.WaitRetraceStart();
-  EXPECT_EQ(host.now, FrameStart(8));
+  EXPECT_EQ(host.Micros(), FrameStart(8));
 }
 
 TEST(Retrace, SeventyFramesASecondOnTheHostClock) {
   VirtualHost host;
-  host.now = 5'000'000;
+  host.SetMicros(5'000'000);
   Pc pc(host);
   for (int i = 0; i < 70; ++i) pc.WaitRetraceStart();
-  EXPECT_EQ(host.now, 6'000'000);
+  EXPECT_EQ(host.Micros(), 6'000'000);
 }
 
 TEST(Retrace, TimelineHoldsBeforeZero) {
   VirtualHost host;
-  host.now = -1;  // the last microsecond of frame -1, outside its retrace
+  host.SetMicros(-1);  // the last microsecond of frame -1, outside its retrace
   Pc pc(host);
   pc.WaitRetrace();
-  EXPECT_EQ(host.now, 0);
+  EXPECT_EQ(host.Micros(), 0);
 }
 
 TEST(Retrace, GuardsDacAndAttributeWrites) {
   VirtualHost host;
-  host.now = FrameStart(2) + 500;
+  host.SetMicros(FrameStart(2) + 500);
   Pc pc(host);
   pc.SetDacEntry(1, 70, 2, 3);
-  EXPECT_EQ(host.now, FrameStart(3));
+  EXPECT_EQ(host.Micros(), FrameStart(3));
   uint8_t rgb[768];
   pc.ReadDac(rgb);
   EXPECT_EQ(rgb[3], 70 & 0x3F);  // the DAC keeps 6 bits
-  host.now += 1000;
+  host.SetMicros(host.Micros() + 1000);
   const uint8_t table[17] = {};
   pc.SetPaletteRegisters(table);
-  EXPECT_EQ(host.now, FrameStart(4));
+  EXPECT_EQ(host.Micros(), FrameStart(4));
 }
 
 }  // namespace

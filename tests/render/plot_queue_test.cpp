@@ -27,10 +27,10 @@ TEST(FlushPlotQueue, WaitsForTheRetraceInTextModesAndOnRequestIn13h) {
     Machine m;
     UseDisplay(m, c.text);
     m.state.scene.waitRetrace = c.waitRetrace;
-    m.host.now = kMidFrame;
+    m.host.SetMicros(kMidFrame);
     const auto before = testing::Surface(m);
     FlushPlotQueue(m.state);  // an empty queue still waits
-    EXPECT_EQ(m.host.now, c.waits ? kNextRetrace : kMidFrame) << c.text << int(c.waitRetrace);
+    EXPECT_EQ(m.host.Micros(), c.waits ? kNextRetrace : kMidFrame) << c.text << int(c.waitRetrace);
     EXPECT_EQ(testing::Surface(m), before);
     EXPECT_EQ(m.state.scene.plotCount, 0);
   }
@@ -130,10 +130,10 @@ TEST(ClearScreen, FillsTheVisibleCellsWithBackgroundOrSnow) {
     std::memset(m.pc.GraphicsMemory(), 0x55, 65536);
     std::memset(m.pc.TextMemory(), 0x55, 32768);
     QueuePlot(s, 3, 5);
-    m.host.now = kMidFrame;
+    m.host.SetMicros(kMidFrame);
     ClearScreen(s);
-    EXPECT_EQ(m.host.now, kNextRetrace);  // always after the retrace
-    EXPECT_EQ(s.scene.plotCount, 1);      // the queue is not touched
+    EXPECT_EQ(m.host.Micros(), kNextRetrace);  // always after the retrace
+    EXPECT_EQ(s.scene.plotCount, 1);           // the queue is not touched
     if (c.mode == 0x13) {
       const uint8_t* g = m.pc.GraphicsMemory();
       EXPECT_EQ(std::count(g, g + 64000, c.colour), 64000);

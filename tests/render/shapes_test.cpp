@@ -191,11 +191,11 @@ TEST(RedrawStep, WithoutAFlagDoesNothingAndDoesNotFlush) {
   PutAt(s, 40, 5);
   DrawAllSquares(s);
   SelectSquare(s, 0);
-  QueuePlot(s, 0, 3);  // would show if RedrawStep flushed
-  m.host.now = 5000;   // outside the retrace: a text flush would wait
+  QueuePlot(s, 0, 3);      // would show if RedrawStep flushed
+  m.host.SetMicros(5000);  // outside the retrace: a text flush would wait
   const auto before = Surface(m);
   RedrawStep(s);
-  EXPECT_EQ(m.host.now, 5000);
+  EXPECT_EQ(m.host.Micros(), 5000);
   EXPECT_EQ(s.scene.plotCount, 1);
   EXPECT_TRUE(Surface(m) == before);
 }

@@ -45,17 +45,17 @@ TEST(ReadNumber, TypedDigitsMakeTheNumber) {
   };
   for (const Case& c : cases) {
     testing::Machine m;
-    m.host.pending = c.keys;
+    m.host.SetKeys(c.keys);
     m.state.scene.lastKey = 1234;
     EXPECT_EQ(ReadNumber(m.state, c.base, c.digits, c.max), c.result);
-    EXPECT_EQ(m.host.pending.size(), c.left);
+    EXPECT_EQ(m.host.KeysLeft(), c.left);
     EXPECT_EQ(m.state.scene.lastKey, 1234) << "the entry keeps its keys to itself";
   }
 }
 
 TEST(ReadNumber, NeverEndsUntilANumberFits) {
   testing::Machine m;
-  m.host.pending = Typed("99");
+  m.host.SetKeys(Typed("99"));
   EXPECT_THROW(ReadNumber(m.state, 10, 2, 50), pc::RunEnded);
 }
 

@@ -57,7 +57,7 @@ TEST(StartUp, ShutdownPutsBackTheModeDacAndAttributeTableItFound) {
   std::string error;
   ASSERT_TRUE(hosts::ParseKeyScript("+1 esc", script, error));
   run.host = std::make_unique<hosts::HeadlessHost>(std::move(script), std::nullopt);
-  run.session = hosts::MakeSession(*run.host, options);
+  run.session = app::MakeSession(*run.host, options);
   pc::Pc& pc = *run.session.pc;
   pc.SetVideoMode(1);
   uint8_t dac[768];
@@ -67,7 +67,7 @@ TEST(StartUp, ShutdownPutsBackTheModeDacAndAttributeTableItFound) {
   for (int i = 0; i < 17; ++i) attributes[i] = static_cast<uint8_t>(63 - i);
   pc.SetPaletteRegisters(attributes);
 
-  EXPECT_EQ(hosts::RunSession(run.session, *run.host, options, run.stats), 0);
+  EXPECT_EQ(app::RunSession(run.session, *run.host, options, run.stats), 0);
 
   pc::Frame after;
   pc.Snapshot(after);

@@ -43,8 +43,8 @@ std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args) {
   ProgramRun* raw = run.get();
   run->host->player().SetSnapSink(
       [raw](const std::string& file, const pc::Frame& frame) { raw->snaps[file] = frame; });
-  run->session = hosts::MakeSession(*run->host, options);
-  run->status = hosts::RunSession(run->session, *run->host, options, run->stats);
+  run->session = app::MakeSession(*run->host, options);
+  run->status = app::RunSession(run->session, *run->host, options, run->stats);
   run->out = run->session.pc->ConsoleTranscript();
   run->session.pc->Snapshot(run->last);
   return run;

@@ -6,37 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "scene/state.h"
 
 namespace zentrova::testing {
 
-// A host on a virtual clock with no script: sleeps jump, key waits type nothing and end the run.
-class VirtualHost : public pc::Host {
- public:
-  int64_t now = 0;
-  int64_t pollCost = 1;
-  std::vector<pc::KeyPair> pending;  // typed one at a time into an empty buffer at a look
-  int64_t Micros() override { return now; }
-  uint32_t CalendarSeconds() override { return 1'000'000'000u + static_cast<uint32_t>(now / 1'000'000); }
-  bool WaitUntil(pc::Pc&, int64_t micros) override {
-    if (micros > now) now = micros;
-    return true;
-  }
-  bool Look(pc::Pc& pc) override {
-    now += pollCost;
-    // As the headless host: only into an empty keyboard, so no flush swallows a key.
-    if (pc.KeyboardEmpty() && !pending.empty()) {
-      pc.TypeKey(pending.front());
-      pending.erase(pending.begin());
-    }
-    return true;
-  }
-  bool WaitForKey(pc::Pc& pc) override {
-    if (pending.empty()) return false;
-    return Look(pc);
-  }
-};
+// The one virtual-clock host, with no script: sleeps jump, keys given with SetKeys are typed one
+// at a look into an empty keyboard, a key wait with none left ends the run.
+using VirtualHost = hosts::HeadlessHost;
 
 // Keys typed as plain characters (scan code 0), for scripting a command's prompts.
 inline std::vector<pc::KeyPair> Typed(const std::string& text) {
@@ -47,7 +25,9 @@ inline std::vector<pc::KeyPair> Typed(const std::string& text) {
 
 // Red, green and blue of one palette entry.
 using RGB = std::array<int, 3>;
-inline RGB Entry(const Palette& p, int i) { return {p[3 * i], p[3 * i + 1], p[3 * i + 2]}; }
+inline RGB Entry(const Palette& p, int i) {
+  return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
+}
 
 // The DAC as the adapter holds it now.
 inline Palette Dac(pc::Pc& pc) {
@@ -110,9 +90,8 @@ inline uint32_t SeedGiving(pc::Pc& pc, int value) {
 #include <map>
 #include <memory>
 
+#include "app/run_system.h"
 #include "hosts/common/run_options.h"
-#include "hosts/common/run_system.h"
-#include "hosts/headless/headless_host.h"
 
 namespace zentrova::testing {
 
@@ -122,10 +101,10 @@ struct ProgramRun {
   int status = -1;
   std::string out;  // what the console echoed to standard output (UTF-8)
   std::map<std::string, pc::Frame> snaps;
-  pc::Frame last;   // the screen at the end of the run
+  pc::Frame last;  // the screen at the end of the run
   hosts::RunStats stats;
   std::unique_ptr<hosts::HeadlessHost> host;
-  hosts::Session session;  // the PC and the state as the run left them
+  app::Session session;  // the PC and the state as the run left them
   State& state() { return *session.state; }
 };
 

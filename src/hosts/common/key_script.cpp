@@ -6,52 +6,38 @@
 #include <map>
 #include <sstream>
 
+#include "pc/scan_codes.h"
+
 namespace zentrova::hosts {
 
 namespace {
 
-// Scan codes of the keys a script can name (the PC keyboard's set 1 codes).
+// The keys a script can name.
 const std::map<std::string, pc::KeyPair>& NamedKeys() {
   static const std::map<std::string, pc::KeyPair> keys = [] {
+    namespace scan = pc::scan;
     std::map<std::string, pc::KeyPair> k{
-        {"esc", {27, 1}},       {"enter", {13, 28}}, {"space", {32, 57}}, {"tab", {9, 15}},
-        {"backspace", {8, 14}}, {"up", {0, 72}},     {"down", {0, 80}},   {"left", {0, 75}},
-        {"right", {0, 77}},     {"home", {0, 71}},   {"end", {0, 79}},    {"pageup", {0, 73}},
-        {"pagedown", {0, 81}},  {"insert", {0, 82}}, {"delete", {0, 83}},
+        {"esc", {27, scan::kEsc}},
+        {"enter", {13, scan::kEnter}},
+        {"space", {32, scan::kSpace}},
+        {"tab", {9, scan::kTab}},
+        {"backspace", {8, scan::kBackspace}},
+        {"up", {0, scan::kUp}},
+        {"down", {0, scan::kDown}},
+        {"left", {0, scan::kLeft}},
+        {"right", {0, scan::kRight}},
+        {"home", {0, scan::kHome}},
+        {"end", {0, scan::kEnd}},
+        {"pageup", {0, scan::kPageUp}},
+        {"pagedown", {0, scan::kPageDown}},
+        {"insert", {0, scan::kInsert}},
+        {"delete", {0, scan::kDelete}},
     };
-    for (int i = 1; i <= 10; ++i) {
-      std::string name(1, 'f');
-      name += std::to_string(i);
-      k[name] = {0, static_cast<uint8_t>(58 + i)};
-    }
-    k["f11"] = {0, 133};
-    k["f12"] = {0, 134};
-    // Alt+letter scan codes follow the keyboard rows, not the alphabet.
-    static constexpr uint8_t kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    for (int i = 0; i < 26; ++i) {
-      std::string name = "alt+";
-      name += static_cast<char>('a' + i);
-      k[name] = {0, kAltScan[i]};
-    }
+    for (int i = 1; i <= 12; ++i) k["f" + std::to_string(i)] = {0, scan::FunctionKey(i)};
+    for (char c = 'a'; c <= 'z'; ++c) k[std::string("alt+") + c] = {0, scan::Letter(c)};
     return k;
   }();
   return keys;
-}
-
-// The scan code of the key that types a printable character on a US keyboard.
-uint8_t ScanOfCharacter(char c) {
-  static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const std::string shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                        "ZXCVBNM<>?"};
-  static constexpr uint8_t kRowStart[] = {2, 16, 30, 44};
-  for (int r = 0; r < 4; ++r) {
-    auto at = rows[r].find(c);
-    if (at == std::string::npos) at = shifted[r].find(c);
-    if (at != std::string::npos) return static_cast<uint8_t>(kRowStart[r] + at);
-  }
-  if (c == '\\' || c == '|') return 43;
-  return 57;
 }
 
 bool ParseSeconds(const std::string& text, double& seconds) {
@@ -70,7 +56,7 @@ bool ParseKeyScript(const std::string& script, std::vector<ScriptStep>& steps, s
   while (in >> token) {
     ScriptStep step;
     if (token.size() == 1 && std::isprint(static_cast<unsigned char>(token[0]))) {
-      step.key = {static_cast<uint8_t>(token[0]), ScanOfCharacter(token[0])};
+      step.key = {static_cast<uint8_t>(token[0]), pc::scan::OfCharacter(token[0])};
     } else if (token.size() > 1 && token[0] == '+') {
       step.kind = ScriptStep::Kind::kPause;
       if (!ParseSeconds(token.substr(1), step.seconds)) {

@@ -6,6 +6,12 @@
 
 namespace zentrova::hosts {
 
+size_t ScriptPlayer::KeysLeft() const {
+  size_t keys = 0;
+  for (size_t i = next_; i < steps_.size(); ++i) keys += steps_[i].kind == ScriptStep::Kind::kKey;
+  return keys;
+}
+
 void ScriptPlayer::OnLook(pc::Pc& pc, int64_t now) {
   // Every step waits until the previous key was taken, so no flush can swallow a scripted key.
   while (next_ < steps_.size() && now >= dueAt_ && pc.KeyboardEmpty()) {

@@ -19,6 +19,13 @@ class ScriptPlayer {
   // The program looks for a key at host time `now`. Takes the snaps that are due and types at
   // most one key, only into an empty buffer.
   void OnLook(pc::Pc& pc, int64_t now);
+  // Plays these steps from now on, in place of those not yet played.
+  void Replace(std::vector<ScriptStep> steps) {
+    steps_ = std::move(steps);
+    next_ = 0;
+  }
+  // Keys among the steps not yet played.
+  size_t KeysLeft() const;
   // Every step has been played.
   bool Done() const { return next_ >= steps_.size(); }
   // Every step has been played and a closing pause has run out.

@@ -3,17 +3,21 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hosts/common/run_system.h"
-
 namespace zentrova::hosts {
 
 HeadlessHost::HeadlessHost(std::vector<ScriptStep> script, std::optional<double> runForSeconds)
-    : player_(std::move(script)) {
+    : endsWithScript_(true), player_(std::move(script)) {
   if (runForSeconds) endAt_ = static_cast<int64_t>(std::llround(*runForSeconds * 1e6));
 }
 
 uint32_t HeadlessHost::CalendarSeconds() {
   return kEpoch + static_cast<uint32_t>(now_ / 1'000'000);
+}
+
+void HeadlessHost::SetKeys(const std::vector<pc::KeyPair>& keys) {
+  std::vector<ScriptStep> steps;
+  for (const pc::KeyPair& key : keys) steps.push_back({ScriptStep::Kind::kKey, key, 0, {}});
+  player_.Replace(std::move(steps));
 }
 
 bool HeadlessHost::PastEnd() {
@@ -34,7 +38,7 @@ bool HeadlessHost::Look(pc::Pc& pc) {
   if (PastEnd()) return false;
   player_.OnLook(pc, now_);
   // Without --run-for the run ends once the script is used up and its last key was taken.
-  return !(player_.Finished(now_) && !endAt_ && pc.KeyboardEmpty());
+  return !(endsWithScript_ && player_.Finished(now_) && !endAt_ && pc.KeyboardEmpty());
 }
 
 bool HeadlessHost::WaitForKey(pc::Pc& pc) {
@@ -52,12 +56,12 @@ bool HeadlessHost::WaitForKey(pc::Pc& pc) {
   }
 }
 
-int RunHeadless(const RunOptions& options, RunStats& stats) {
+int RunHeadless(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
   std::vector<ScriptStep> script;
   std::string error;
   ParseKeyScript(options.keys, script, error);  // already checked with the options
   HeadlessHost host(std::move(script), options.runFor);
-  const int status = RunSystem(host, options, stats);
+  const int status = system(host, options, stats);
   for (const std::string& message : host.player().Errors()) {
     std::fprintf(stderr, "zentrova: %s\n", message.c_str());
   }

@@ -1,11 +1,14 @@
 #pragma once
 // The headless host: no display, a virtual clock, keys from a script. A run of minutes takes
-// milliseconds and is exactly reproducible.
+// milliseconds and is exactly reproducible. It is the one virtual-clock host: the tests and the
+// benchmarks run the PC on it too, so what they see is what --headless does.
 
 #include <optional>
+#include <vector>
 
 #include "hosts/common/run_options.h"
 #include "hosts/common/script_player.h"
+#include "hosts/common/system_entry.h"
 #include "pc/host.h"
 
 namespace zentrova::hosts {
@@ -17,6 +20,9 @@ class HeadlessHost : public pc::Host {
   // Each key poll costs this much virtual time, so time passes even when nothing sleeps.
   static constexpr int64_t kPollMicros = 1;
 
+  // No script and no end: a look never ends the run, a key wait with no key left does.
+  HeadlessHost() : player_({}) {}
+  // The --headless run: ends at `runForSeconds`, or without it once the script is used up.
   HeadlessHost(std::vector<ScriptStep> script, std::optional<double> runForSeconds);
 
   int64_t Micros() override { return now_; }
@@ -26,15 +32,22 @@ class HeadlessHost : public pc::Host {
   bool WaitForKey(pc::Pc& pc) override;
 
   ScriptPlayer& player() { return player_; }
+  // Moves the virtual clock (tests put it inside or outside a retrace).
+  void SetMicros(int64_t micros) { now_ = micros; }
+  // The keys still to be typed are these, one at a look into an empty keyboard.
+  void SetKeys(const std::vector<pc::KeyPair>& keys);
+  // Keys of the script not yet typed.
+  size_t KeysLeft() const { return player_.KeysLeft(); }
 
  private:
   bool PastEnd();
   int64_t now_ = 0;
   std::optional<int64_t> endAt_;
+  bool endsWithScript_ = false;
   ScriptPlayer player_;
 };
 
 // Runs the program on the headless host; returns the exit status.
-int RunHeadless(const RunOptions& options, RunStats& stats);
+int RunHeadless(const RunOptions& options, RunStats& stats, const SystemEntry& system);
 
 }  // namespace zentrova::hosts

@@ -3,51 +3,52 @@
 #include <algorithm>
 #include <climits>
 
+#include "pc/scan_codes.h"
+
 namespace zentrova::hosts {
 
 namespace {
 
 using Action = KeyDown::Action;
+namespace scan = pc::scan;
 
-KeyDown Pair(uint8_t character, uint8_t scan) {
-  return {Action::kPair, {character, scan}};
+KeyDown Pair(uint8_t character, uint8_t code) {
+  return {Action::kPair, {character, code}};
 }
-KeyDown Extended(uint8_t scan) {
-  return Pair(0, scan);
+KeyDown Extended(uint8_t code) {
+  return Pair(0, code);
 }
 
-// F1..F10 and F11, F12 with Shift, Ctrl and Alt, as the BIOS reports them.
 KeyDown FunctionKey(int index, bool shift, bool ctrl, bool alt) {
-  if (index < 10) {
-    const int base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
-    return Extended(static_cast<uint8_t>(base + index));
-  }
-  const int base = alt ? 139 : ctrl ? 137 : shift ? 135 : 133;
-  return Extended(static_cast<uint8_t>(base + index - 10));
+  const auto with = alt     ? scan::Modifier::kAlt
+                    : ctrl  ? scan::Modifier::kCtrl
+                    : shift ? scan::Modifier::kShift
+                            : scan::Modifier::kNone;
+  return Extended(scan::FunctionKey(index + 1, with));
 }
 
 std::optional<uint8_t> NavigationScan(SDL_Scancode scancode, bool numLock) {
   switch (scancode) {
     case SDL_SCANCODE_UP:
-      return 72;
+      return scan::kUp;
     case SDL_SCANCODE_DOWN:
-      return 80;
+      return scan::kDown;
     case SDL_SCANCODE_LEFT:
-      return 75;
+      return scan::kLeft;
     case SDL_SCANCODE_RIGHT:
-      return 77;
+      return scan::kRight;
     case SDL_SCANCODE_HOME:
-      return 71;
+      return scan::kHome;
     case SDL_SCANCODE_END:
-      return 79;
+      return scan::kEnd;
     case SDL_SCANCODE_PAGEUP:
-      return 73;
+      return scan::kPageUp;
     case SDL_SCANCODE_PAGEDOWN:
-      return 81;
+      return scan::kPageDown;
     case SDL_SCANCODE_INSERT:
-      return 82;
+      return scan::kInsert;
     case SDL_SCANCODE_DELETE:
-      return 83;
+      return scan::kDelete;
     default:
       break;
   }
@@ -65,32 +66,30 @@ std::optional<uint8_t> NavigationScan(SDL_Scancode scancode, bool numLock) {
 
 uint8_t PcScanCode(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-    static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    return kLetters[scancode - SDL_SCANCODE_A];
+    return scan::kLetters[scancode - SDL_SCANCODE_A];
   }
   if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-    return static_cast<uint8_t>(2 + (scancode - SDL_SCANCODE_1));
+    return static_cast<uint8_t>(scan::kRowStart[0] + (scancode - SDL_SCANCODE_1));
   }
   switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
-      return 1;
+      return scan::kEsc;
     case SDL_SCANCODE_MINUS:
       return 12;
     case SDL_SCANCODE_EQUALS:
       return 13;
     case SDL_SCANCODE_BACKSPACE:
-      return 14;
+      return scan::kBackspace;
     case SDL_SCANCODE_TAB:
-      return 15;
+      return scan::kTab;
     case SDL_SCANCODE_LEFTBRACKET:
       return 26;
     case SDL_SCANCODE_RIGHTBRACKET:
       return 27;
     case SDL_SCANCODE_RETURN:
-      return 28;
+      return scan::kEnter;
     case SDL_SCANCODE_KP_ENTER:
-      return 28;
+      return scan::kEnter;
     case SDL_SCANCODE_SEMICOLON:
       return 39;
     case SDL_SCANCODE_APOSTROPHE:
@@ -98,7 +97,7 @@ uint8_t PcScanCode(SDL_Scancode scancode) {
     case SDL_SCANCODE_GRAVE:
       return 41;
     case SDL_SCANCODE_BACKSLASH:
-      return 43;
+      return scan::kBackslash;
     case SDL_SCANCODE_NONUSHASH:
       return 43;
     case SDL_SCANCODE_COMMA:
@@ -112,7 +111,7 @@ uint8_t PcScanCode(SDL_Scancode scancode) {
     case SDL_SCANCODE_KP_MULTIPLY:
       return 55;
     case SDL_SCANCODE_SPACE:
-      return 57;
+      return scan::kSpace;
     case SDL_SCANCODE_KP_7:
       return 71;
     case SDL_SCANCODE_KP_8:
@@ -158,13 +157,13 @@ KeyDown MapKeyDown(SDL_Scancode scancode, uint16_t modifiers) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
       if (alt) return {Action::kFullscreen, {}};
-      return Pair(13, 28);
+      return Pair(13, scan::kEnter);
     case SDL_SCANCODE_ESCAPE:
-      return Pair(27, 1);
+      return Pair(27, scan::kEsc);
     case SDL_SCANCODE_BACKSPACE:
-      return Pair(8, 14);
+      return Pair(8, scan::kBackspace);
     case SDL_SCANCODE_TAB:
-      return shift ? Extended(15) : Pair(9, 15);
+      return shift ? Extended(scan::kTab) : Pair(9, scan::kTab);
     case SDL_SCANCODE_PRINTSCREEN:
       return {Action::kScreenshot, {}};
     default:
@@ -173,27 +172,27 @@ KeyDown MapKeyDown(SDL_Scancode scancode, uint16_t modifiers) {
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
     return FunctionKey(scancode - SDL_SCANCODE_F1, shift, ctrl, alt);
   }
-  if (const auto scan = NavigationScan(scancode, numLock)) return Extended(*scan);
+  if (const auto navigation = NavigationScan(scancode, numLock)) return Extended(*navigation);
 
-  const uint8_t scan = PcScanCode(scancode);
-  if (scan == 0) return {};
+  const uint8_t code = PcScanCode(scancode);
+  if (code == 0) return {};
   if (alt) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Extended(scan);
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Extended(code);
     // Alt with the top row: 1..0, - and = read as 120..131.
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-      return Extended(static_cast<uint8_t>(120 + (scancode - SDL_SCANCODE_1)));
+      return Extended(static_cast<uint8_t>(scan::kAltTopRow + (scancode - SDL_SCANCODE_1)));
     }
-    if (scancode == SDL_SCANCODE_MINUS) return Extended(130);
-    if (scancode == SDL_SCANCODE_EQUALS) return Extended(131);
+    if (scancode == SDL_SCANCODE_MINUS) return Extended(scan::kAltTopRow + 10);
+    if (scancode == SDL_SCANCODE_EQUALS) return Extended(scan::kAltTopRow + 11);
     return {};
   }
   if (ctrl) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-      return Pair(static_cast<uint8_t>(1 + (scancode - SDL_SCANCODE_A)), scan);
+      return Pair(static_cast<uint8_t>(1 + (scancode - SDL_SCANCODE_A)), code);
     }
     return {};
   }
-  return {Action::kText, {0, scan}};
+  return {Action::kText, {0, code}};
 }
 
 std::vector<uint8_t> Utf8ToPc(std::string_view text) {

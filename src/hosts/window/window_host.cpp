@@ -12,12 +12,11 @@
 #include <thread>
 
 #include "hosts/common/key_script.h"
-#include "hosts/common/run_system.h"
+#include "hosts/common/layout.h"
+#include "hosts/common/picture.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/threaded_host.h"
 #include "hosts/window/keymap.h"
-#include "hosts/window/layout.h"
-#include "hosts/window/picture.h"
-#include "hosts/window/threaded_host.h"
 
 namespace zentrova::hosts {
 
@@ -374,7 +373,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
 
 }  // namespace
 
-int RunWindow(const RunOptions& options, RunStats& stats) {
+int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
   std::vector<ScriptStep> script;
   std::string error;
   if (!ParseKeyScript(options.keys, script, error)) {
@@ -407,12 +406,12 @@ int RunWindow(const RunOptions& options, RunStats& stats) {
     host.SetWake(wake);
     std::atomic<bool> systemDone{false};
     RunStats systemStats;
-    std::thread system([&] {
+    std::thread systemThread([&] {
       // The system's sleeps are short (a few milliseconds a step): the default 50 us of timer
       // slack would slow its pace measurably.
       prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
       try {
-        status = RunSystem(host, options, systemStats);
+        status = system(host, options, systemStats);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "zentrova: %s\n", e.what());
         status = 1;
@@ -421,7 +420,7 @@ int RunWindow(const RunOptions& options, RunStats& stats) {
       wake();
     });
     window.Run(systemDone);
-    system.join();
+    systemThread.join();
     for (const std::string& message : host.ScriptErrors()) {
       std::fprintf(stderr, "zentrova: %s\n", message.c_str());
     }

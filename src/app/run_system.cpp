@@ -1,11 +1,14 @@
-#include "hosts/common/run_system.h"
+#include "app/run_system.h"
 
 #include <cstdio>
 
 #include "settings/data_folder.h"
 #include "shell/startup.h"
 
-namespace zentrova::hosts {
+namespace zentrova::app {
+
+using hosts::RunOptions;
+using hosts::RunStats;
 
 Session MakeSession(pc::Host& host, const RunOptions& options) {
   pc::PcConfig config;
@@ -41,4 +44,4 @@ int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
   return RunSession(session, host, options, stats);
 }
 
-}  // namespace zentrova::hosts
+}  // namespace zentrova::app

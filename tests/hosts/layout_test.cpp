@@ -1,11 +1,9 @@
 // Where the picture and its border go in a window, with free and with integer scaling.
-#ifdef ZENTROVA_HAVE_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "hosts/window/layout.h"
+#include "hosts/common/layout.h"
 
 namespace zentrova::hosts {
 namespace {
@@ -99,5 +97,3 @@ TEST(WindowLayout, DefaultWindowIsAWholeMultipleWithinThreeQuartersOfTheDesktop)
 
 }  // namespace
 }  // namespace zentrova::hosts
-
-#endif

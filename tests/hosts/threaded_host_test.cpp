@@ -1,6 +1,4 @@
 // The system on a thread of its own: frames, keys and the end of the run cross between threads.
-#ifdef ZENTROVA_HAVE_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "hosts/window/threaded_host.h"
+#include "hosts/common/threaded_host.h"
 
 namespace zentrova::hosts {
 namespace {
@@ -167,5 +165,3 @@ TEST(WindowThreadedHost, ScriptKeysAreTypedOnTheRealClock) {
 
 }  // namespace
 }  // namespace zentrova::hosts
-
-#endif

@@ -1,12 +1,10 @@
 // The picture a VGA monitor shows for a frame: DAC colours, 9-dot cells, blinking, cursor.
-#ifdef ZENTROVA_HAVE_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "hosts/window/picture.h"
+#include "hosts/common/picture.h"
 
 namespace zentrova::hosts {
 namespace {
@@ -180,5 +178,3 @@ TEST(WindowPicture, BorderIsTheDacColourOfTheBorderEntry) {
 
 }  // namespace
 }  // namespace zentrova::hosts
-
-#endif

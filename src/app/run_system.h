@@ -1,5 +1,6 @@
 #pragma once
-// One run of the program on a host: the same on every front-end.
+// One run of the program on a host: the app builds the PC and the state object and calls StartUp.
+// The same on every front-end; a host receives RunSystem as its SystemEntry.
 
 #include <memory>
 
@@ -8,20 +9,21 @@
 #include "pc/pc.h"
 #include "scene/state.h"
 
-namespace zentrova::hosts {
+namespace zentrova::app {
 
 // The PC and the state object of one run, built from the options.
 struct Session {
   std::unique_ptr<pc::Pc> pc;
   std::unique_ptr<State> state;
 };
-Session MakeSession(pc::Host& host, const RunOptions& options);
+Session MakeSession(pc::Host& host, const hosts::RunOptions& options);
 // Runs StartUp with the system options on a session; fills stats.micros and stats.steps.
-int RunSession(Session& session, pc::Host& host, const RunOptions& options, RunStats& stats);
+int RunSession(Session& session, pc::Host& host, const hosts::RunOptions& options,
+               hosts::RunStats& stats);
 
 // Builds the PC and the state object, runs StartUp with the system options and writes the
 // console's echoed messages (refusal, option help, farewell) to stdout as they are printed.
 // Fills stats.micros and stats.steps; returns the exit status.
-int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats);
+int RunSystem(pc::Host& host, const hosts::RunOptions& options, hosts::RunStats& stats);
 
-}  // namespace zentrova::hosts
+}  // namespace zentrova::app

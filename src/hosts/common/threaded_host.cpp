@@ -1,4 +1,4 @@
-#include "hosts/window/threaded_host.h"
+#include "hosts/common/threaded_host.h"
 
 #include <algorithm>
 #include <cmath>
