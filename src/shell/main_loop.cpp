@@ -78,10 +78,16 @@ void DispatchExtendedKey(State& s, int scanCode) {
       RandomizeColors(s);
       UploadPalette(s);
       break;
+    case scan::kF1:
+      ShowHelpScreen(s);
+      break;
     case scan::kF4:
       if (s.settingsHandler) s.settingsHandler(s);
       break;
-    // Alt+A, E, J, N, R, Z, F1, F3 and F9 belong to commands that are not built yet.
+    case scan::kF9:
+      ShowIntroScreen(s);  // leaves lastIntroTime alone: the timed showing keeps its turn
+      break;
+    // Alt+A, E, J, N, R, Z and F3 belong to commands that are not built yet.
     default:
       break;
   }

@@ -86,7 +86,7 @@ int StartUp(State& s, int argc, const char* const* argv) {
     pc.SeedRandom(pc.Now());
     SelectSquare(s, 0);
     s.keyHandler = DispatchKey;
-    s.settingsHandler = nullptr;  // the settings screen is not built yet
+    s.settingsHandler = ShowSettingsScreen;
     SetSceneDefaults(sc);
     WriteOwnGlyphs(s);
     pc.SetConsoleEcho(true);  // the option help is a console message
