@@ -24,32 +24,30 @@ TEST(PromptEnter, AnyKeyGoesOnAndBothBytesOfAnExtendedKeyAreRead) {
     SCOPED_TRACE(key.scan);
     Machine m;
     m.pc.Print("text");
-    m.host.pending = {key, kLetterZ};
+    m.host.SetKeys({key, kLetterZ});
     PromptEnter(m.state);
-    // Only the one key was taken, with nothing of it left behind; the screen is blank.
-    EXPECT_TRUE(m.pc.KeyboardEmpty());
-    ASSERT_EQ(m.host.pending.size(), 1u);
-    EXPECT_EQ(m.host.pending[0].character, 'z');
+    // The screen is blank, and only the one key was taken, with nothing of it left behind.
     EXPECT_EQ(m.pc.TextMemory()[0], ' ');
     EXPECT_EQ(m.pc.CursorRow(), 0);
     EXPECT_EQ(m.pc.CursorColumn(), 0);
+    EXPECT_TRUE(m.pc.KeyboardEmpty());
+    EXPECT_EQ(m.pc.ReadKey(), 'z');
   }
 }
 
 TEST(PromptEnterOrEsc, WaitsPastEveryOtherKeyForEnterOrEsc) {
   for (const pc::KeyPair last : {kEnter, kEsc}) {
     Machine m;
-    m.host.pending = {kUp, kLetterA, kF1, last, kLetterZ};
+    m.host.SetKeys({kUp, kLetterA, kF1, last, kLetterZ});
     PromptEnterOrEsc(m.state);
-    EXPECT_TRUE(m.pc.KeyboardEmpty());
-    ASSERT_EQ(m.host.pending.size(), 1u) << "it stops at the first Enter or Esc";
-    EXPECT_EQ(m.host.pending[0].character, 'z');
     EXPECT_EQ(m.pc.CursorRow(), 1);
     EXPECT_EQ(m.pc.CursorColumn(), 0);
+    EXPECT_TRUE(m.pc.KeyboardEmpty());
+    EXPECT_EQ(m.pc.ReadKey(), 'z') << "it stops at the first Enter or Esc";
   }
   // An arrow alone does not end it: the run ends waiting.
   Machine m;
-  m.host.pending = {kUp};
+  m.host.SetKeys({kUp});
   EXPECT_THROW(PromptEnterOrEsc(m.state), pc::RunEnded);
 }
 
@@ -160,19 +158,19 @@ struct WatchedRun {
 // How long a fade to black takes on the virtual clock.
 int64_t FadeMicros() {
   Machine m;
-  const int64_t start = m.host.now;
+  const int64_t start = m.host.Micros();
   FadeOut(m.state);
-  return m.host.now - start;
+  return m.host.Micros() - start;
 }
 
 TEST(WaitForKeyTimed, LeftAloneItEndsBetweenEightAndNineSeconds) {
   // Wherever in its second the wait starts.
   for (const int64_t start : {0LL, 300'000LL, 999'999LL}) {
     Machine m;
-    m.host.now = start;
+    m.host.SetMicros(start);
     m.pc.TypeKey(kLetterA);  // typed ahead: discarded
     EXPECT_FALSE(WaitForKeyTimed(m.state, 8));
-    const int64_t waited = m.host.now - start;
+    const int64_t waited = m.host.Micros() - start;
     EXPECT_GE(waited, 8 * kSecond) << start;
     EXPECT_LE(waited, 9 * kSecond + kPollSlack) << start;
   }
