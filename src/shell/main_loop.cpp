@@ -4,6 +4,7 @@
 #include "display/color_slots.h"
 #include "display/modes.h"
 #include "display/palette.h"
+#include "render/editor.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
 #include "scene/layout.h"
@@ -81,13 +82,23 @@ void DispatchExtendedKey(State& s, int scanCode) {
     case scan::kF1:
       ShowHelpScreen(s);
       break;
+    case scan::kF3:
+      if (sc.backdrop == 0) break;
+      if (sc.videoMode == 0x13) {
+        EditGraphicsPicture(s);
+      } else {
+        EditTextPicture(s);
+      }
+      PlaceSquares(s);
+      DrawAllSquares(s);
+      break;
     case scan::kF4:
       if (s.settingsHandler) s.settingsHandler(s);
       break;
     case scan::kF9:
       ShowIntroScreen(s);  // leaves lastIntroTime alone: the timed showing keeps its turn
       break;
-    // Alt+A, E, J, N, R, Z and F3 belong to commands that are not built yet.
+    // Alt+A, E, J, N, R and Z belong to commands that are not built yet.
     default:
       break;
   }
