@@ -178,7 +178,7 @@ TEST_F(DamagedPictures, NeverWriteOutsideTheSurfaceOrTheColoursAndSaveAWholePict
     s.savedAttributeTable.fill(0x22);
     s.savedDac.fill(0x33);
     const auto attributes = s.attributeTable;
-    m.host.pending = testing::Typed("l s\x1b");
+    m.host.SetKeys(testing::Typed("l s\x1b"));
     if (c.text) {
       EditTextPicture(s);
     } else {
