@@ -11,7 +11,7 @@
 #include "render/shapes.h"
 #include "scene/layout.h"
 #include "scene/motion.h"
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 namespace {

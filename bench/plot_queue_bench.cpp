@@ -6,7 +6,7 @@
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "render/plot_queue.h"
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "settings/data_folder.h"
 #include "shell/startup.h"
+#include "state/data_folder.h"
 
 namespace zentrova::app {
 

@@ -7,7 +7,7 @@
 #include "hosts/common/run_options.h"
 #include "pc/host.h"
 #include "pc/pc.h"
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova::app {
 

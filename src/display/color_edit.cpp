@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "keys/keys.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
 #include "scene/layout.h"
-#include "shell/keys.h"
 
 namespace zentrova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Alt+O: live editing of the colour of any intersection, the background, margin and snow.
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

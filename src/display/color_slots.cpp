@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "display/palette.h"
-#include "settings/data_folder.h"
-#include "settings/number_entry.h"
-#include "shell/keys.h"
+#include "keys/keys.h"
+#include "keys/number_entry.h"
+#include "state/data_folder.h"
 
 namespace zentrova {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Display modes: G (13h), D (80x25), Q (80x50), S (40x25) and U (by number).
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

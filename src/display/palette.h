@@ -1,15 +1,11 @@
 #pragma once
 // The palette model: the working Palette in its two layouts, the adapter's colours around a run.
 
-#include "scene/state.h"
+#include "state/colors.h"
+#include "state/state.h"
 
 namespace zentrova {
 
-// Entries 0..129 of the initial palette (mode-13h layout), the rest black.
-Palette InitialPalette();
-
-void UploadPalette(State& s);
-void ReadBackPalette(State& s);
 void BlackOut(State& s);
 void FadeOut(State& s);
 void SaveDac(State& s);

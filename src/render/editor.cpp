@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "keys/keys.h"
+#include "keys/number_entry.h"
 #include "render/mixing.h"
 #include "render/pictures.h"
 #include "render/plot_queue.h"
-#include "settings/number_entry.h"
-#include "shell/keys.h"
-#include "shell/startup.h"
+#include "state/program.h"
 
 namespace zentrova {
 

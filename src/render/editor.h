@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "display/palette.h"
 #include "render/plot_queue.h"
+#include "state/colors.h"
 
 namespace zentrova {
 

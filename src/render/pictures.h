@@ -1,7 +1,7 @@
 #pragma once
 // Backdrop pictures in the KGF format ("zent16.kgf", "zent256.kgf" in the current directory).
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shape drawing and the incremental redraw of one step.
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

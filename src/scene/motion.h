@@ -1,7 +1,7 @@
 #pragma once
 // Motion: legs from anchor to a random destination, one cell a step.
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

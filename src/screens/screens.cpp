@@ -9,11 +9,11 @@
 
 #include "display/modes.h"
 #include "display/palette.h"
+#include "keys/keys.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
 #include "scene/layout.h"
-#include "shell/keys.h"
-#include "shell/startup.h"
+#include "state/program.h"
 
 namespace zentrova {
 

@@ -1,6 +1,6 @@
 #include "settings/commands.h"
 
-#include "shell/keys.h"
+#include "keys/keys.h"
 
 namespace zentrova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter commands of the keyboard.
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

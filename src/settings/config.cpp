@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "settings/data_folder.h"
+#include "state/data_folder.h"
 
 namespace zentrova {
 

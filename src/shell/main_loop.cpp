@@ -4,6 +4,7 @@
 #include "display/color_slots.h"
 #include "display/modes.h"
 #include "display/palette.h"
+#include "keys/keys.h"
 #include "render/editor.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
@@ -11,7 +12,6 @@
 #include "scene/motion.h"
 #include "screens/screens.h"
 #include "settings/commands.h"
-#include "shell/keys.h"
 
 namespace zentrova {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

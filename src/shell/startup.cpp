@@ -7,12 +7,12 @@
 #include "display/color_slots.h"
 #include "display/modes.h"
 #include "display/palette.h"
+#include "keys/keys.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
 #include "scene/layout.h"
 #include "screens/screens.h"
 #include "settings/config.h"
-#include "shell/keys.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
 

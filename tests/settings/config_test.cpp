@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "settings/config.h"
-#include "settings/data_folder.h"
+#include "state/data_folder.h"
 #include "support/test_support.h"
 
 namespace zentrova {

@@ -1,4 +1,4 @@
-#include "shell/keys.h"
+#include "keys/keys.h"
 
 namespace zentrova {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

@@ -2,7 +2,7 @@
 // Keyboard conventions shared by every command.
 
 #include "pc/scan_codes.h"
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova {
 

@@ -138,7 +138,7 @@ struct State {
   std::array<uint8_t, 256 * 16> userFont{};  // the 8x16 glyphs handed to LoadUserGraphicsFont
   Handler keyHandler = nullptr;
   Handler settingsHandler = nullptr;
-  // The data folder of this run (the drive "c:\\" of the original); see settings/data_folder.h.
+  // The data folder of this run (the drive "c:\\" of the original); see state/data_folder.h.
   std::filesystem::path dataFolder;
   // How many one-cell steps the squares made in this run (for --stats).
   uint64_t stepCount = 0;

@@ -1,6 +1,6 @@
-#include "settings/number_entry.h"
+#include "keys/number_entry.h"
 
-#include "shell/keys.h"
+#include "keys/keys.h"
 
 namespace zentrova {
 

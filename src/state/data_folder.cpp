@@ -1,4 +1,4 @@
-#include "settings/data_folder.h"
+#include "state/data_folder.h"
 
 #include <cstdlib>
 #include <system_error>

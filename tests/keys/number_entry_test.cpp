@@ -1,4 +1,4 @@
-#include "settings/number_entry.h"
+#include "keys/number_entry.h"
 
 #include <gtest/gtest.h>
 

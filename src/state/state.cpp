@@ -1,7 +1,7 @@
-#include "scene/state.h"
+#include "state/state.h"
 
-#include "display/palette.h"
-#include "render/mixing.h"
+#include "state/color_sets.h"
+#include "state/colors.h"
 
 namespace zentrova {
 
