@@ -8,6 +8,7 @@
 #include "app/run_system.h"
 #include "hosts/common/run_options.h"
 #include "hosts/headless/headless_host.h"
+#include "shell/startup.h"
 #ifdef ZENTROVA_HAVE_WINDOW
 #include "hosts/window/window_host.h"
 #endif
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
   if (!ParseRunOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("zentrova %s\n", zentrova::kVersion);
+    return 0;
   }
 
   HostKind host = options.host;

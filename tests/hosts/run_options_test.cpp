@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 
 #include "hosts/common/key_script.h"
 #include "hosts/common/run_options.h"
@@ -50,6 +54,9 @@ TEST(RunOptions, WrongOptionsAreNamed) {
       {{"--keys", "g foo"}, "foo"},
       {{"--keys", "+x"}, "+x"},
       {{"--headless=1"}, "--headless"},
+      {{"--help=1"}, "--help"},
+      {{"--version=x"}, "--version"},
+      {{"--bogus", "--help"}, "--bogus"},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -58,6 +65,50 @@ TEST(RunOptions, WrongOptionsAreNamed) {
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(RunOptions, HelpAndVersionEndTheParseWhereTheyStand) {
+  struct Case {
+    std::vector<const char*> args;
+    bool help, version;
+  };
+  const Case cases[] = {
+      {{"--help"}, true, false},
+      {{"--version"}, false, true},
+      {{"dl20", "--headless", "--help", "--bogus"}, true, false},
+      {{"--version", "--help"}, false, true},
+      {{"?"}, false, false},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    EXPECT_TRUE(Parse(c.args, o, error)) << error;
+    EXPECT_EQ(o.help, c.help) << c.args.back();
+    EXPECT_EQ(o.version, c.version) << c.args.back();
+  }
+}
+
+// Every option the help names is one the parser takes, with a value where the help shows one.
+TEST(RunOptions, TheHelpNamesOptionsThatExist) {
+  const std::map<std::string, const char*> values = {
+      {"N", "1"}, {"SCRIPT", "a"}, {"S", "1"}, {"DIR", "/tmp/z"}, {"vga|ega", "ega"}};
+  std::istringstream help(HelpText());
+  std::string line;
+  int named = 0;
+  while (std::getline(help, line)) {
+    std::istringstream words(line);
+    std::string option, value;
+    words >> option;
+    if (option.rfind("--", 0) != 0) continue;
+    std::vector<const char*> args = {option.c_str()};
+    words >> value;
+    if (values.count(value)) args.push_back(values.at(value));
+    RunOptions o;
+    std::string error;
+    EXPECT_TRUE(Parse(args, o, error)) << line << ": " << error;
+    ++named;
+  }
+  EXPECT_GE(named, 12);
 }
 
 TEST(KeyScript, TokensTypeWhatThePcKeyboardDelivers) {
@@ -99,6 +150,32 @@ TEST(Program, WrongModernOptionExitsWithStatus2AndChangesNothing) {
   const std::string text(buffer, n);
   EXPECT_NE(text.find("--bogus"), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// --help and --version print to standard output and end with status 0; the PC never starts, so
+// nothing is written to the data folder.
+TEST(Program, HelpAndVersionPrintAndExitWithoutStartingThePc) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  const std::string version = "zentrova 1.19940811\n";
+  for (const auto& [option, expected] : {std::pair{std::string("--help"), HelpText()},
+                                         std::pair{std::string("--version"), version}}) {
+    const std::string data = testing::FreshFolder("data");
+    const std::string out = data + "/../out.txt", err = data + "/../err.txt";
+    const std::string command = std::string(bin) + " --headless --data-dir " + data + " " + option +
+                                " >" + out + " 2>" + err + " </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << option;
+    EXPECT_EQ(ReadAll(out), expected);
+    EXPECT_EQ(ReadAll(err), "");
+    EXPECT_TRUE(std::filesystem::is_empty(data)) << option;
+  }
 }
 
 TEST(Program, SnapWritesAnIndexedPngAndTheFarewellEndsStandardOutput) {

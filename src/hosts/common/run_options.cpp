@@ -60,7 +60,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       error = name + ": takes no value";
       return false;
     };
-    if (name == "--headless" || name == "--window" || name == "--terminal") {
+    if (name == "--help" || name == "--version") {
+      if (!noValue()) return false;
+      (name == "--help" ? options.help : options.version) = true;
+      return true;
+    } else if (name == "--headless" || name == "--window" || name == "--terminal") {
       if (!noValue()) return false;
       options.host = name == "--headless" ? HostKind::kHeadless
                      : name == "--window" ? HostKind::kWindow
@@ -118,6 +122,46 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
   }
   return true;
+}
+
+std::string HelpText() {
+  struct Line {
+    const char* option;
+    const char* text;
+  };
+  static constexpr Line kLines[] = {
+      {"--window", "show the program in a window"},
+      {"--terminal", "show it in the terminal"},
+      {"--headless", "no display; a virtual clock, as fast as the CPU allows"},
+      {"", "(none of the three: the window when there is a display,"},
+      {"", "else the terminal)"},
+      {"--fullscreen", "start the window full screen"},
+      {"--integer-scale", "scale the window's picture by whole numbers only"},
+      {"--seed N", "start the random source from N: a run that repeats"},
+      {"--keys SCRIPT", "type keys from a script: single characters, esc, enter,"},
+      {"", "space, tab, backspace, up, down, left, right, f1..f12,"},
+      {"", "alt+a..alt+z; +S waits S seconds; snap:FILE saves the"},
+      {"", "screen (.png, and .txt in a text mode)"},
+      {"--run-for S", "end the run after S seconds, as Esc would"},
+      {"--data-dir DIR", "keep the configuration and slot files in DIR (else in"},
+      {"", "$ZENTROVA_HOME, $XDG_CONFIG_HOME/zentrova or"},
+      {"", "~/.config/zentrova)"},
+      {"--adapter vga|ega", "the display adapter of the emulated PC"},
+      {"--stats", "at the end, one line on standard error: the run's length,"},
+      {"", "steps and frames per second"},
+      {"--help", "show this help"},
+      {"--version", "show the version"},
+  };
+  std::string text = "Usage: zentrova [OPTION]... [SYSTEM OPTION]...\n\n";
+  for (const Line& line : kLines) {
+    char row[160];
+    std::snprintf(row, sizeof row, "  %-18s %s\n", line.option, line.text);
+    text += row;
+  }
+  text +=
+      "\nThe system's own options have no dashes and mix with these: dl, po, x, y, t, c,\n"
+      "wi, md, vh, vs, xm, ym, as in dl20 x345 vsQ xm4; ? shows the system's own help.\n";
+  return text;
 }
 
 std::string FormatStats(const RunStats& stats) {

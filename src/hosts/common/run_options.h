@@ -22,13 +22,18 @@ struct RunOptions {
   std::optional<double> runFor;  // seconds of the host's clock
   std::optional<std::string> dataDir;
   pc::Adapter adapter = pc::Adapter::kVga;
+  // --help, --version: print and end with status 0; the PC is never started.
+  bool help = false;
+  bool version = false;
   // argv[0] and the system's own options, in order, for StartUp.
   std::vector<std::string> systemArgs;
 };
 
 // Splits argv into modern and system options. On a wrong modern option returns false with a
-// one-line message naming it.
+// one-line message naming it. --help and --version end the parse where they stand.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
+// What --help prints: the modern options and a word on the system's own.
+std::string HelpText();
 
 struct RunStats {
   int64_t micros = 0;   // the run's length on the host's clock
