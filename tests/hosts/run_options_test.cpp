@@ -166,7 +166,8 @@ TEST(Program, HelpAndVersionPrintAndExitWithoutStartingThePc) {
   for (const auto& [option, expected] : {std::pair{std::string("--help"), HelpText()},
                                          std::pair{std::string("--version"), version}}) {
     const std::string data = testing::FreshFolder("data");
-    const std::string out = data + "/../out.txt", err = data + "/../err.txt";
+    const std::string output = testing::FreshFolder("output");
+    const std::string out = output + "/out.txt", err = output + "/err.txt";
     const std::string command = std::string(bin) + " --headless --data-dir " + data + " " + option +
                                 " >" + out + " 2>" + err + " </dev/null";
     const int status = std::system(command.c_str());
