@@ -8,7 +8,7 @@
 #include "app/run_system.h"
 #include "hosts/common/run_options.h"
 #include "hosts/headless/headless_host.h"
-#include "shell/startup.h"
+#include "state/program.h"
 #ifdef ZENTROVA_HAVE_WINDOW
 #include "hosts/window/window_host.h"
 #endif
