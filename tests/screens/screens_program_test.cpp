@@ -294,7 +294,7 @@ TEST(IntroScreen, ComesAtSixteenSecondsOnBlueAndFadesBackToTheScene) {
 TEST(Screens, GiveBackTheDisplayTheyFoundWithTheSquaresPlacedAfresh) {
   struct Screen {
     const char* name;
-    std::string keys13h, keysText;  // seven squares in mode 13h, four in text mode
+    std::string keys13h, keysText;  // seven squares in mode 13h, four in the text modes
   };
   const std::string enters8 = "enter enter enter enter enter enter enter enter";
   const Screen screens[] = {
@@ -303,7 +303,7 @@ TEST(Screens, GiveBackTheDisplayTheyFoundWithTheSquaresPlacedAfresh) {
       {"intro left alone", "f9 +12", "f9 +12"},
       {"intro, then help", "f9 a enter enter", "f9 a enter enter"},
   };
-  for (const std::string mode : {"", "vsD"}) {
+  for (const std::string mode : {"", "vsD", "vsQ", "vsS"}) {
     for (const Screen& screen : screens) {
       SCOPED_TRACE(std::string(screen.name) + " " + mode);
       std::vector<std::string> args = {"--seed", "8", "--keys",
@@ -318,6 +318,8 @@ TEST(Screens, GiveBackTheDisplayTheyFoundWithTheSquaresPlacedAfresh) {
       EXPECT_EQ(after.graphics, before.graphics);
       EXPECT_EQ(after.width, before.width);
       EXPECT_EQ(after.height, before.height);
+      EXPECT_EQ(after.glyphHeight, before.glyphHeight);
+      EXPECT_EQ(after.font, before.font);
       EXPECT_EQ(after.dac, before.dac);
       EXPECT_EQ(after.attributes, before.attributes);
       EXPECT_TRUE(after.pixels != before.pixels || after.text != before.text);
