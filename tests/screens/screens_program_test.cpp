@@ -189,6 +189,9 @@ TEST(HelpScreen, F1ShowsTwoPagesAndTheSceneComesBack) {
   auto run = RunProgram({"--seed", "3", "--keys", "f1 snap:one enter snap:two enter snap:back"});
   const pc::Frame& one = run->snaps.at("one");
   ExpectScreen(one, HelpPageOne(), 0x07);
+  EXPECT_FALSE(one.cursorVisible);
+  // The screens write to the adapter only: standard output holds just the farewell line.
+  EXPECT_EQ(run->out, "\nZentrova 1.19940811 \u266B\u263A\u263A\u266B - normal shutdown\n");
   ExpectScreen(run->snaps.at("two"), HelpPageTwo(), 0x07);
   EXPECT_EQ(run->snaps.at("back").mode, 0x13);
 
