@@ -1,8 +1,6 @@
 #include "render/mixing.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 
 #include "render/plot_queue.h"
 
@@ -51,21 +49,19 @@ BatchPlotter::BatchPlotter(State& s) : s_(s) {
 }
 
 bool BatchPlotter::Clear(const Box& box, int cells) const {
-  if (cover_ == nullptr || copies_ < 1 || cells < 0) return false;
-  if (copies_ > UncheckedPlotter<false, false>::kMaxCopies) return false;
+  // A batch without copies, cells or box plots nothing on either path: no guard for those.
+  if (cover_ == nullptr) return false;
+  if (copies_ > kMaxUncheckedCopies) return false;
   if (static_cast<int64_t>(cells) * copies_ > limit_ - count_) return false;
-  if (box.left > box.right || box.top > box.bottom) return false;
   if (single_) {
     return box.left + originX_ >= 1 && box.right + originX_ <= width_ && box.top + originY_ >= 1 &&
            box.bottom + originY_ <= height_;
   }
-  // Copy i spans columns shift + left .. shift + right when odd, shift + 1 - right ..
-  // shift + 1 - left when even.
+  // The copies of a span low..high lie between the copies of its two ends.
   auto fits = [](int low, int high, int mirrors, int step, int size) {
     for (int i = 1; i <= mirrors; ++i) {
-      const int shift = (i >> 1) * step;
-      const int first = (i & 1) != 0 ? shift + low : shift + 1 - high;
-      const int last = (i & 1) != 0 ? shift + high : shift + 1 - low;
+      const int a = MirrorCopy(low, i, step), b = MirrorCopy(high, i, step);
+      const int first = std::min(a, b), last = std::max(a, b);
       if (first < 1 || last > size) return false;
     }
     return true;

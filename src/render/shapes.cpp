@@ -7,6 +7,7 @@
 #include "render/mixing.h"
 #include "render/pictures.h"
 #include "render/plot_queue.h"
+#include "render/unchecked_plotter.h"
 
 namespace zentrova {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/plot_queue.h"
+#include "render/unchecked_plotter.h"
 #include "scene/layout.h"
 #include "support/test_support.h"
 
@@ -13,6 +14,7 @@ namespace zentrova {
 namespace {
 
 using testing::Machine;
+using testing::Surface;
 using testing::UseDisplay;
 
 constexpr uint8_t kTextCover[4][16] = {
@@ -227,6 +229,75 @@ TEST(PlotCover, EveryMirrorCopyGetsTheColourOfTheFirst) {
   FlushPlotQueue(s);
   for (auto [x, y] : {std::pair{10, 10}, {10, 191}, {311, 10}, {311, 191}}) {
     EXPECT_EQ(ReadCell(s, CellOffset(s, x, y)), 8) << x << "," << y;
+  }
+}
+
+// Plot's fast path skips every per-cell check, so it may run only where no check could matter. A
+// layout the setters refuse must take the checked path, and both paths must show the same.
+TEST(BatchPlotter, PlotSkipsTheChecksOnlyWhereNoCheckCouldMatter) {
+  struct Case {
+    const char* layout;
+    bool text;
+    int mirrorsX, mirrorsY, stepX, stepY;
+    int originX, originY;
+    int colorBase;       // -1: the square's own
+    int capacity;        // 0: the mode's
+    int left, right, y;  // the line of cells covered
+    bool fast;
+  } cases[] = {
+      {"one copy on the surface", false, 1, 1, 320, 200, 0, 0, -1, 0, 10, 70, 5, true},
+      {"4x2 copies on the surface", false, 4, 2, 80, 100, 0, 0, -1, 0, 10, 30, 5, true},
+      {"text, 2x1 copies", true, 2, 1, 40, 25, 0, 0, -1, 0, 3, 12, 2, true},
+      {"past the right edge", false, 1, 1, 320, 200, 300, 0, -1, 0, 10, 40, 5, false},
+      {"above the top", false, 1, 1, 320, 200, 0, -5, -1, 0, 10, 40, 3, false},
+      {"a copy past the right edge", false, 3, 1, 250, 200, 0, 0, -1, 0, 40, 80, 5, false},
+      {"a copy left of the surface", false, 2, 1, 50, 200, 0, 0, -1, 0, 40, 80, 5, false},
+      {"more copies than the fast path holds", false, 9, 8, 35, 25, 0, 0, -1, 0, 2, 10, 2, false},
+      {"more cells than the queue has room", false, 1, 1, 320, 200, 0, 0, -1, 50, 10, 70, 5, false},
+      {"a square the tables do not know", false, 1, 1, 320, 200, 0, 0, 2000, 0, 10, 70, 5, false},
+      {"text, a square past the text tables", true, 1, 1, 80, 25, 0, 0, 60, 0, 3, 12, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    auto setUp = [&c](Machine& m) {
+      UseDisplay(m, c.text);
+      State& s = m.state;
+      s.scene.mirrorsX = static_cast<int16_t>(c.mirrorsX);
+      s.scene.mirrorsY = static_cast<int16_t>(c.mirrorsY);
+      if (c.capacity > 0) s.scene.plotCapacity = static_cast<int16_t>(c.capacity);
+      SelectSquare(s, 0);
+      Square& q = s.square();
+      q.stepX = static_cast<int16_t>(c.stepX);
+      q.stepY = static_cast<int16_t>(c.stepY);
+      q.originX = static_cast<int16_t>(c.originX);
+      q.originY = static_cast<int16_t>(c.originY);
+      if (c.colorBase >= 0) q.colorBase = static_cast<int16_t>(c.colorBase);
+      ClearScreen(s);
+      FlushPlotQueue(s);
+    };
+    const int n = c.right - c.left + 1;
+    const BatchPlotter::Line line{c.left, c.y, 1, 0};
+
+    Machine m;
+    setUp(m);
+    bool fast = false;
+    {
+      BatchPlotter batch(m.state);
+      batch.Plot({c.left, c.y, c.right, c.y}, n, [&](auto& plot) { plot.CoverLine(n, line); });
+      fast = batch.AllOnSurface();
+    }
+    EXPECT_EQ(fast, c.fast);
+    EXPECT_LE(m.state.scene.plotCount, QueueLimit(m.state));
+    FlushPlotQueue(m.state);
+
+    Machine checked;
+    setUp(checked);
+    {
+      BatchPlotter batch(checked.state);
+      batch.CoverLine(n, line);
+    }
+    FlushPlotQueue(checked.state);
+    EXPECT_TRUE(Surface(m) == Surface(checked));
   }
 }
 
