@@ -29,53 +29,55 @@ void ComputeExtents(Square& q) {
   q.span = static_cast<int16_t>(std::abs(q.slant) + q.width);
 }
 
-// The square's sizes fit its courtyard and, once, the plot queue (the setters' rules).
-bool SizesFit(const Square& q, int64_t copies, int capacity) {
-  const int w = q.width, h = q.height, slant = std::abs(q.slant);
-  if (q.kind == '1') {
-    return w > 0 && w <= q.yardWidth && h > 0 && h <= q.yardHeight && w * copies <= capacity &&
-           h * copies <= capacity;
-  }
-  if (q.kind == '2') {
-    return w > 0 && w + slant <= q.yardWidth && w + slant <= q.yardHeight &&
-           w * copies <= capacity && q.slant * copies <= capacity;
-  }
-  return false;
+// Twice a size against the capacity, as LayoutExceedsLimits counts it: the largest size a
+// correction may give (at least 1, so that fewer mirrors can settle what one cell cannot).
+int CapacityBound(const State& s) {
+  const int64_t bound = s.scene.plotCapacity / std::max<int64_t>(1, 2 * MirrorCopies(s));
+  return static_cast<int>(std::clamp<int64_t>(bound, 1, 32767));
 }
 
-// The initial shape of the table, as large as fits the full mirror cell.
-void RestoreDefaultSquare(const State& s, Square& q, int fullWidth, int fullHeight) {
-  const int64_t copies = MirrorCopies(s);
-  // Twice the size against the capacity, so that LayoutExceedsLimits agrees with the result.
-  const int64_t byCapacity = s.scene.plotCapacity / std::max<int64_t>(1, 2 * copies);
-  const int64_t fits = std::min<int64_t>({61, fullWidth, fullHeight, byCapacity});
-  q.kind = '2';
-  q.width = static_cast<int16_t>(std::max<int64_t>(1, fits));
-  q.height = 0;
-  q.slant = 0;
-  q.yardLeft = 0;
-  q.yardTop = 0;
-  q.yardWidth = static_cast<int16_t>(fullWidth);
-  q.yardHeight = static_cast<int16_t>(fullHeight);
+// A size the setters would refuse: a missing one becomes `missing`, a large one the largest
+// that `most` allows. A size that fits keeps the user's value.
+int16_t FitSize(int value, int most, int missing) {
+  most = std::max(1, most);
+  if (value <= 0) value = missing;
+  return static_cast<int16_t>(std::min(value, most));
+}
+
+// Corrects only what breaks the setters' rules, keeping the kind and every value that fits.
+void FitSizes(const State& s, Square& q) {
+  if (SquareFits(s, q)) return;
+  const int bound = CapacityBound(s);
+  if (q.kind != '1' && q.kind != '2') q.kind = '2';
+  if (q.kind == '1') {
+    q.width = FitSize(q.width, std::min<int>(q.yardWidth, bound), 61);
+    // No height yet (t11 without y1): a square as high as it is wide, where that fits.
+    q.height = FitSize(q.height, std::min<int>(q.yardHeight, bound), q.width);
+    return;
+  }
+  const int most = std::min<int>({q.yardWidth, q.yardHeight, bound});
+  q.width = FitSize(q.width, most, 61);
+  const int room = std::min<int>({q.yardWidth - q.width, q.yardHeight - q.width, bound});
+  const int slant = std::min(std::abs(int{q.slant}), std::max(0, room));
+  q.slant = static_cast<int16_t>(q.slant < 0 ? -slant : slant);
 }
 
 // Shrinks a courtyard to what its placement leaves of the mirror cell, as start-up's setters do.
-// Answers false when the placement itself lies outside the cell.
-bool ApplyPlacement(int16_t& placement, int16_t& size, int full) {
-  if (placement < 0 || (placement > 0 && placement >= full)) return false;
+// A placement that lies outside the cell is dropped: the courtyard is the full cell again.
+void ApplyPlacement(int16_t& placement, int16_t& size, int full) {
+  if (placement < 0 || (placement > 0 && placement >= full)) {
+    placement = 0;
+    size = static_cast<int16_t>(full);
+    return;
+  }
   const int room = full - placement;
   if (size <= 0 || size > room) size = static_cast<int16_t>(room);
-  return true;
 }
 
 void FitSquare(State& s, Square& q) {
-  const int fullWidth = s.scene.screenWidth / s.scene.mirrorsX;
-  const int fullHeight = s.scene.screenHeight / s.scene.mirrorsY;
-  const bool placed = ApplyPlacement(q.yardLeft, q.yardWidth, fullWidth) &&
-                      ApplyPlacement(q.yardTop, q.yardHeight, fullHeight);
-  if (!placed || !SizesFit(q, MirrorCopies(s), s.scene.plotCapacity)) {
-    RestoreDefaultSquare(s, q, fullWidth, fullHeight);
-  }
+  ApplyPlacement(q.yardLeft, q.yardWidth, s.scene.screenWidth / s.scene.mirrorsX);
+  ApplyPlacement(q.yardTop, q.yardHeight, s.scene.screenHeight / s.scene.mirrorsY);
+  FitSizes(s, q);
 }
 
 }  // namespace
@@ -203,28 +205,48 @@ bool SetHeight(State& s, int v) {
   return false;
 }
 
-bool LayoutExceedsLimits(const State& s) {
+bool SquareFits(const State& s, const Square& q) {
+  const int64_t copies = MirrorCopies(s);
+  const int64_t capacity = s.scene.plotCapacity;
+  const int64_t w = q.width, h = q.height, slant = std::abs(q.slant);
+  if (q.kind == '1') {
+    return w > 0 && w <= q.yardWidth && h > 0 && h <= q.yardHeight && w * copies <= capacity &&
+           h * copies <= capacity;
+  }
+  if (q.kind == '2') {
+    return w > 0 && w + slant <= q.yardWidth && w + slant <= q.yardHeight &&
+           w * copies <= capacity && q.slant * copies <= capacity;
+  }
+  return false;
+}
+
+bool SquareExceedsLimits(const State& s, const Square& q) {
   const int64_t copies = MirrorCopies(s);
   const int64_t capacity = s.scene.plotCapacity;
   const int64_t mx = s.scene.mirrorsX, my = s.scene.mirrorsY;
+  const int64_t w = q.width, h = q.height, slant = std::abs(q.slant);
+  if (2 * w * copies > capacity) return true;
+  if (q.kind == '1' && 2 * h * copies > capacity) return true;
+  if (q.kind == '2' && 2 * slant * copies > capacity) return true;
+  if (q.kind == '2' &&
+      ((slant + w) * mx > s.scene.screenWidth || (slant + w) * my > s.scene.screenHeight)) {
+    return true;
+  }
+  return q.kind == '1' && (w * mx > s.scene.screenWidth || h * my > s.scene.screenHeight);
+}
+
+bool LayoutExceedsLimits(const State& s) {
   for (const Square& q : s.squares) {
-    const int64_t w = q.width, h = q.height, slant = std::abs(q.slant);
-    if (2 * w * copies > capacity) return true;
-    if (q.kind == '1' && 2 * h * copies > capacity) return true;
-    if (q.kind == '2' && 2 * slant * copies > capacity) return true;
-    if (q.kind == '2' &&
-        ((slant + w) * mx > s.scene.screenWidth || (slant + w) * my > s.scene.screenHeight)) {
-      return true;
-    }
-    if (q.kind == '1' && (w * mx > s.scene.screenWidth || h * my > s.scene.screenHeight)) {
-      return true;
-    }
+    if (SquareExceedsLimits(s, q)) return true;
   }
   return false;
 }
 
 void EnsureLayoutFits(State& s) {
   Scene& sc = s.scene;
+  // The square table has seven entries, and a text mode shows four.
+  if (sc.visibleSquares == 0) sc.visibleSquares = 7;
+  sc.visibleSquares = std::min(sc.visibleSquares, sc.maxSquares);
   if (!ValidMirrorCount(sc.mirrorsX, sc.screenWidth) ||
       !ValidMirrorCount(sc.mirrorsY, sc.screenHeight)) {
     ComputeMirrorCells(s);

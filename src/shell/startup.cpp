@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -63,12 +62,6 @@ void SetSceneDefaults(Scene& sc) {
   sc.backdrop = 1;
 }
 
-// A square count from the options or the file that the square table cannot hold.
-void KeepSquareCountInRange(Scene& sc) {
-  if (sc.visibleSquares == 0) sc.visibleSquares = 7;
-  sc.visibleSquares = std::min(sc.visibleSquares, sc.maxSquares);
-}
-
 }  // namespace
 
 int StartUp(State& s, int argc, const char* const* argv) {
@@ -111,7 +104,6 @@ int StartUp(State& s, int argc, const char* const* argv) {
       SetWinterTables(s);
       ApplyAttributePalette(s);
     }
-    KeepSquareCountInRange(sc);
 
     SetMirrorsX(s, sc.mirrorsX);
     SetMirrorsY(s, sc.mirrorsY);

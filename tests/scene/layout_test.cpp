@@ -297,35 +297,67 @@ TEST(PlaceSquares, DrawsRandomNumbersInTheirOrder) {
   }
 }
 
-TEST(EnsureLayoutFits, RestoresTheDefaultShapeOfSquaresThatNoLongerFit) {
-  Machine m;
-  UseDisplay(m, true);  // 80 x 25
-  State& s = m.state;
-  ComputeMirrorCells(s);
-  s.squares[0].kind = '1';
-  s.squares[0].width = 30;
-  s.squares[0].height = 20;
-  s.squares[1].slant = 3;
-  s.squares[1].width = 20;
-  s.squares[2].kind = '7';
-  s.squares[3].width = 10;
-  s.squares[3].slant = -16;  // 26 rows: one too many
-  EnsureLayoutFits(s);
-  EXPECT_EQ(s.squares[0].width, 30);  // fits: untouched
-  EXPECT_EQ(s.squares[0].height, 20);
-  EXPECT_EQ(s.squares[1].width, 20);
-  EXPECT_EQ(s.squares[1].slant, 3);
-  EXPECT_EQ(s.squares[1].span, 23);
-  for (int i : {2, 3, 4}) {
-    const Square& q = s.squares[i];
-    EXPECT_EQ(q.kind, '2') << i;
-    EXPECT_EQ(q.width, 25) << i;  // 61 does not fit 25 rows
-    EXPECT_EQ(q.height, 0);
-    EXPECT_EQ(q.slant, 0);
-    EXPECT_EQ(q.span, 25);
+// Only the value that breaks a limit is corrected; the kind and every value that fits stay.
+TEST(EnsureLayoutFits, CorrectsOnlyTheSizeThatBreaksALimit) {
+  struct Shape {
+    int kind, width, height, slant;
+    bool operator==(const Shape&) const = default;
+  };
+  struct Case {
+    Shape given, fitted;
+  };
+  // 80 x 25 cells, one mirror cell: a courtyard of 80 x 25.
+  const Case cases[] = {
+      {{'1', 30, 20, 0}, {'1', 30, 20, 0}},    // fits: untouched
+      {{'2', 20, 0, 3}, {'2', 20, 0, 3}},      // fits: untouched
+      {{'2', 10, 0, 12}, {'2', 10, 0, 12}},    // a span of 22 fits 25 rows
+      {{'1', 20, 0, 0}, {'1', 20, 20, 0}},     // t11: no height yet, as high as wide
+      {{'1', 61, 0, 0}, {'1', 61, 25, 0}},     // ... within the 25 rows
+      {{'1', 120, 0, 0}, {'1', 80, 25, 0}},    // t11 x1120: both sizes cut to the courtyard
+      {{'1', 30, -4, 0}, {'1', 30, 25, 0}},    // a negative height is none either
+      {{'1', 0, 10, 0}, {'1', 61, 10, 0}},     // no width: the table's 61
+      {{'2', 10, 0, -16}, {'2', 10, 0, -15}},  // 26 rows: the slant gives one up
+      {{'2', 61, 0, 0}, {'2', 25, 0, 0}},      // 61 does not fit 25 rows
+      {{'2', 30, 0, 7}, {'2', 25, 0, 0}},      // the width comes first, then the room left
+      {{'7', 61, 0, 0}, {'2', 25, 0, 0}},      // no such kind: a diamond
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    UseDisplay(m, true);
+    State& s = m.state;
+    ComputeMirrorCells(s);
+    Square& q = s.squares[0];
+    q.kind = static_cast<int16_t>(c.given.kind);
+    q.width = static_cast<int16_t>(c.given.width);
+    q.height = static_cast<int16_t>(c.given.height);
+    q.slant = static_cast<int16_t>(c.given.slant);
+    for (int i = 1; i < kSquareCount; ++i) s.squares[i].width = 15;
+    EnsureLayoutFits(s);
+    const Shape fitted{q.kind, q.width, q.height, q.slant};
+    EXPECT_EQ(fitted, c.fitted) << char(c.given.kind) << " " << c.given.width << " "
+                                << c.given.height << " " << c.given.slant;
+    EXPECT_EQ(q.span, q.width + std::abs(q.slant));
+    EXPECT_EQ(s.scene.mirrorsX, 1);
+    EXPECT_EQ(s.squares[1].width, 15);
+    EXPECT_FALSE(LayoutExceedsLimits(s));
   }
-  EXPECT_EQ(s.scene.mirrorsX, 1);
-  EXPECT_FALSE(LayoutExceedsLimits(s));
+}
+
+TEST(EnsureLayoutFits, SquareCountWithinOneAndTheModesMost) {
+  struct Case {
+    bool text;
+    int given, fitted;
+  };
+  const Case cases[] = {{false, 0, 7}, {false, 255, 7}, {false, 3, 3}, {true, 0, 4},
+                        {true, 7, 4},  {true, 255, 4},  {true, 2, 2}};
+  for (const Case& c : cases) {
+    Machine m;
+    UseDisplay(m, c.text);
+    m.state.scene.visibleSquares = static_cast<uint8_t>(c.given);
+    ComputeMirrorCells(m.state);
+    EnsureLayoutFits(m.state);
+    EXPECT_EQ(m.state.scene.visibleSquares, c.fitted) << c.text << " " << c.given;
+  }
 }
 
 TEST(EnsureLayoutFits, PlacementsAreAppliedAgainToTheNewCells) {
@@ -345,9 +377,9 @@ TEST(EnsureLayoutFits, PlacementsAreAppliedAgainToTheNewCells) {
   EXPECT_EQ(s.squares[0].yardLeft, 100);
   EXPECT_EQ(s.squares[0].yardWidth, 60);  // columns 100..159 of the cell
   EXPECT_EQ(s.squares[0].width, 30);
-  EXPECT_EQ(s.squares[1].yardLeft, 0);  // a placement past the cell: the default square
+  EXPECT_EQ(s.squares[1].yardLeft, 0);  // a placement past the cell is dropped
   EXPECT_EQ(s.squares[1].yardWidth, 160);
-  EXPECT_EQ(s.squares[1].width, 61);
+  EXPECT_EQ(s.squares[1].width, 30);
   EXPECT_EQ(s.squares[2].yardTop, 20);
   EXPECT_EQ(s.squares[2].yardHeight, 80);
   const int16_t before = s.squares[0].yardWidth;
@@ -378,10 +410,11 @@ TEST(EnsureLayoutFits, MirrorCountsGoBackToOneWhenTheLimitsAreExceeded) {
   EXPECT_EQ(s.scene.mirrorsX, 1);
   EXPECT_EQ(s.squares[6].stepX, 320);
 
-  s.squares[4].width = 150;  // over the capacity even once: the default, within it
+  s.squares[4].width = 150;  // over the capacity even once: cut to fit it twice
   EnsureLayoutFits(s);
-  EXPECT_EQ(s.squares[4].kind, '2');
+  EXPECT_EQ(s.squares[4].kind, '1');
   EXPECT_EQ(s.squares[4].width, 50);
+  EXPECT_EQ(s.squares[4].height, 30);
 }
 
 // Whatever the sizes, placements and mirror counts, after EnsureLayoutFits every courtyard lies

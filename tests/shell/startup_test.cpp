@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "render/mixing.h"
 #include "scene/layout.h"
 #include "support/test_support.h"
 
@@ -178,6 +181,50 @@ TEST(StartUp, SettingsThatBreakTheLimitsStillGiveAWorkingScene) {
     EXPECT_TRUE(sc.mirrorsY == 1 || (sc.mirrorsY > 0 && sc.mirrorsY % 2 == 0));
     EXPECT_FALSE(LayoutExceedsLimits(run->state()));
     EXPECT_GT(run->stats.steps, 0u) << c.config;
+  }
+}
+
+}  // namespace
+}  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+// A rectangle asked for on the command line stays a rectangle: only the size that breaks a limit
+// is corrected (t11 alone has no height), and the file keeps the kind at exit.
+TEST(StartUp, ARectangleFromTheOptionsKeepsItsKindAndTheSizesThatFit) {
+  struct Case {
+    std::vector<std::string> args;
+    int kind, width, height;
+  };
+  const Case cases[] = {
+      {{"t11"}, '1', 61, 61},
+      {{"t11", "x1120"}, '1', 120, 120},
+      {{"t11", "y140"}, '1', 61, 40},
+      {{"t11", "x1400", "y130"}, '1', 320, 30},
+      {{"t11", "x130", "y120", "vsD"}, '1', 30, 20},
+      {{"t11", "vsD"}, '1', 61, 25},
+  };
+  for (const Case& c : cases) {
+    auto args = c.args;
+    args.insert(args.end(), {"--seed", "3", "--keys", "snap:first esc"});
+    auto run = testing::RunProgram(args);
+    const Square& q = run->state().squares[0];
+    const std::string label = ::testing::PrintToString(c.args);
+    EXPECT_EQ(q.kind, c.kind) << label;
+    EXPECT_EQ(q.width, c.width) << label;
+    EXPECT_EQ(q.height, c.height) << label;
+    // On screen: square 1 covers exactly width x height cells.
+    const pc::Frame& first = run->snaps.at("first");
+    int covered = 0;
+    for (int cell = 0; cell < first.width * first.height; ++cell) {
+      covered += first.graphics ? GraphicsSetOfColor(first.pixels[cell]) & 1
+                                : TextSetOfColor(first.text[2 * cell + 1] & 15) & 1;
+    }
+    EXPECT_EQ(covered, c.width * c.height) << label;
+    std::ifstream file(run->state().dataFolder / "zentrova.uco", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(text.find("SqRo = 1,2,2,2,2,2,2\r\n"), std::string::npos) << label;
   }
 }
 
