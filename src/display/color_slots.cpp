@@ -117,7 +117,7 @@ std::optional<std::array<int, 3>> ScanColorSlotLine(std::string_view line) {
   return rgb;
 }
 
-void ColorSlotCommand(State& s) {
+void ColorSlotCommand(State& s, Handler saveSceneSlot, Handler restoreSceneSlot) {
   switch (ReadUpperKey(s)) {
     case 'L':
       LoadColorSlot(s, false);
@@ -127,6 +127,12 @@ void ColorSlotCommand(State& s) {
       break;
     case 'D':
       if (s.TextMode()) DefaultColors(s);
+      break;
+    case 'W':
+      if (saveSceneSlot) saveSceneSlot(s);
+      break;
+    case 'R':
+      if (restoreSceneSlot) restoreSceneSlot(s);
       break;
     default:
       break;

@@ -13,7 +13,9 @@ inline constexpr int kColorSlotBytes = 2080;  // 130 lines of 16 bytes
 inline constexpr int kColorSlotLineBytes = 16;
 inline constexpr const char* kColorSlotFile = "zentrova.vga";
 
-void ColorSlotCommand(State& s);
+// Alt+F. The scene slots (W, R) live a layer above: the dispatcher hands their commands in.
+void ColorSlotCommand(State& s, Handler saveSceneSlot = nullptr,
+                      Handler restoreSceneSlot = nullptr);
 void SaveColorSlot(State& s);
 // startup: load slot colorSlot without asking; otherwise ask for the slot number first.
 bool LoadColorSlot(State& s, bool startup);

@@ -12,6 +12,7 @@
 #include "scene/motion.h"
 #include "screens/screens.h"
 #include "settings/commands.h"
+#include "settings/scene_slots.h"
 
 namespace zentrova {
 
@@ -48,14 +49,23 @@ namespace {
 void DispatchExtendedKey(State& s, int scanCode) {
   Scene& sc = s.scene;
   switch (scanCode) {
+    case scan::kAltA:
+      AdjustCourtyardMeasures(s);
+      break;
     case scan::kAltC:
       ToggleChess(s);
       break;
     case scan::kAltD:
       SetMoveMode(s);
       break;
+    case scan::kAltE:
+      AdjustCourtyardPlacements(s);
+      break;
     case scan::kAltF:
-      ColorSlotCommand(s);
+      ColorSlotCommand(s, SaveSceneSlot, RestoreSceneSlot);
+      break;
+    case scan::kAltJ:
+      SwapKinds(s);
       break;
     case scan::kAltL:
       sc.backdrop = static_cast<uint8_t>(1 - sc.backdrop);
@@ -63,11 +73,17 @@ void DispatchExtendedKey(State& s, int scanCode) {
       ClearScreen(s);
       DrawAllSquares(s);
       break;
+    case scan::kAltN:
+      SetSquareCount(s);
+      break;
     case scan::kAltO:
       EditColors(s);
       break;
     case scan::kAltP:
       SetSnowMode(s);
+      break;
+    case scan::kAltR:
+      AdjustMeasures(s);
       break;
     case scan::kAltS:
       sc.waitRetrace ^= 1;
@@ -78,6 +94,9 @@ void DispatchExtendedKey(State& s, int scanCode) {
     case scan::kAltX:
       RandomizeColors(s);
       UploadPalette(s);
+      break;
+    case scan::kAltZ:
+      AdjustMirrors(s);
       break;
     case scan::kF1:
       ShowHelpScreen(s);
@@ -98,7 +117,6 @@ void DispatchExtendedKey(State& s, int scanCode) {
     case scan::kF9:
       ShowIntroScreen(s);  // leaves lastIntroTime alone: the timed showing keeps its turn
       break;
-    // Alt+A, E, J, N, R and Z belong to commands that are not built yet.
     default:
       break;
   }
