@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "display/palette.h"
 #include "keys/keys.h"
@@ -89,15 +90,26 @@ void WriteSlot(const State& s, std::FILE* f) {
   }
 }
 
+// One line of a slot up to its line feed, of which the first bytes are kept (a line of the
+// program's is 16 bytes). Lines are taken as they come, so a slot whose line ends lost their
+// carriage returns reads as well as one written here. False at the end of the file.
+bool ReadLine(std::FILE* f, std::string& line) {
+  constexpr size_t kKept = 256;
+  line.clear();
+  int c = std::getc(f);
+  if (c == EOF) return false;
+  for (; c != EOF; c = std::getc(f)) {
+    if (line.size() < kKept) line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return true;
+}
+
 void ReadSlot(State& s, std::FILE* f, int slot) {
-  char bytes[kColorSlotBytes];
-  size_t got = 0;
-  if (std::fseek(f, SlotOffset(slot), SEEK_SET) == 0) got = std::fread(bytes, 1, sizeof bytes, f);
-  for (int k = 0; k < kSlotEntries; ++k) {
-    const size_t start = static_cast<size_t>(k) * kColorSlotLineBytes;
-    if (start >= got) break;
-    const size_t length = std::min<size_t>(kColorSlotLineBytes, got - start);
-    const auto rgb = ScanColorSlotLine(std::string_view(bytes + start, length));
+  if (std::fseek(f, SlotOffset(slot), SEEK_SET) != 0) return;
+  std::string line;
+  for (int k = 0; k < kSlotEntries && ReadLine(f, line); ++k) {
+    const auto rgb = ScanColorSlotLine(line);
     if (!rgb) continue;  // the entry keeps its colour
     for (int c = 0; c < 3; ++c) s.palette[3 * k + c] = static_cast<uint8_t>((*rgb)[c] & 0xFF);
   }

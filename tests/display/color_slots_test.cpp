@@ -174,7 +174,7 @@ TEST(LoadColorSlot, BadLinesLeaveTheirEntriesAndNothingReachesPastThePalette) {
   slot.replace(3 * 16, 16, "garbage garbage\n");
   // Stored as read, the low 8 bits; "-56" is read as "-5", at most 2 characters.
   slot.replace(4 * 16, 16, "  4.  99 -1 -56\n");
-  slot.replace(5 * 16, 16, "  5.  1 2\r\n\r\n\r\n ");
+  slot.replace(5 * 16, 16, "  5.  1 2     \r\n");
   m.Write(slot);
   m.state.palette = DistinctPalette();
   ASSERT_TRUE(m.Load("000"));
@@ -184,6 +184,44 @@ TEST(LoadColorSlot, BadLinesLeaveTheirEntriesAndNothingReachesPastThePalette) {
   EXPECT_EQ(Entry(m.state.palette, 5), Entry(DistinctPalette(), 5));
   EXPECT_EQ(Entry(m.state.palette, 6), (RGB{6, 7, 8}));
   EXPECT_EQ(Entry(Dac(m.pc), 4), (RGB{99 & 63, 255 & 63, 251 & 63}));
+}
+
+// A slot is read line by line: line ends that lost their carriage returns, or a line of any
+// length, never shift the entries after them. (A file of line feeds alone is shorter than a slot,
+// so it is the start-up load that reads it.)
+TEST(LoadColorSlot, LinesAreTakenAsTheyComeWhateverTheirLength) {
+  auto lineFeedsOnly = [](std::string text) {
+    std::string out;
+    for (const char c : text) {
+      if (c != '\r') out += c;
+    }
+    return out;
+  };
+  std::string longLine = SlotText();
+  longLine.replace(3 * 16, 16, std::string(300, '7') + "\r\n");
+  struct Case {
+    const char* what;
+    std::string file;
+    int skipped;  // the entry that keeps its colour, -1 for none
+  };
+  const Case cases[] = {
+      {"as written", SlotText(), -1},
+      {"line feeds only", lineFeedsOnly(SlotText()), -1},
+      {"a 302-byte line", longLine, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SlotMachine m;
+    m.Write(c.file);
+    m.state.palette = DistinctPalette();
+    ASSERT_TRUE(LoadColorSlot(m.state, true));
+    for (int k = 0; k < 130; ++k) {
+      const RGB expected =
+          k == c.skipped ? Entry(DistinctPalette(), k) : RGB{k % 64, (k + 1) % 64, (k + 2) % 64};
+      ASSERT_EQ(Entry(m.state.palette, k), expected) << "entry " << k;
+    }
+    EXPECT_EQ(Entry(m.state.palette, 130), Entry(DistinctPalette(), 130));
+  }
 }
 
 TEST(LoadColorSlot, StartUpFormReadsWhatThereIsWithoutAsking) {
