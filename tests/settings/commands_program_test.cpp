@@ -101,6 +101,13 @@ TEST(ParameterCommands, AsAUserSeesThem) {
            EXPECT_EQ(run.state().squares[i].yardWidth, i == 2 ? 319 : 320) << i;
          }
        }},
+      {"At the arrow level a square digit is ignored",
+       {},
+       "alt+a 1 left 2 left enter esc snap:b esc",
+       [](ProgramRun& run) {
+         EXPECT_EQ(run.state().squares[0].yardWidth, 318);
+         EXPECT_EQ(run.state().squares[1].yardWidth, 320);
+       }},
       {"Alt+E moves a courtyard",
        {},
        "alt+e 2 right right right up enter esc snap:b esc",
