@@ -1,4 +1,4 @@
-#include "pc/pc.h"
+#include "pc/cp437.h"
 
 namespace zentrova::pc {
 

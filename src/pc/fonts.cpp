@@ -2,7 +2,7 @@
 // The glyphs are derived from Terminus Font, Copyright (c) 2010 Dimitar Toshkov Zhekov,
 // used under the SIL Open Font License 1.1 (tools/fonts-LICENSE.txt). Box drawing, shades
 // and blocks are drawn by rule; the 8-row glyphs are squeezed from the 16-row ones.
-#include "pc/pc.h"
+#include "pc/fonts.h"
 
 namespace zentrova::pc {
 

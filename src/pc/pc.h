@@ -12,6 +12,7 @@
 
 #include "pc/frame.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 
 namespace zentrova::pc {
 
@@ -23,23 +24,21 @@ struct PcConfig {
   std::optional<uint32_t> seed;
 };
 
-// One entry of the BIOS keyboard buffer.
-struct KeyPair {
-  uint8_t character = 0;  // 0 for an extended key
-  uint8_t scan = 0;
-};
-
 // The retrace timeline: 70 frames a second on the host's clock.
 inline constexpr int64_t kRetraceHz = 70;
 // Vertical sync lasts 2 of the 449 scan lines of a frame.
 inline constexpr int64_t kRetraceMicros = 64;
-inline constexpr int kKeyBufferSize = 15;
 
+// The methods are grouped by who calls them. The sections of the implementation: video.cpp
+// (BIOS video, the retrace, the DAC), keyboard.cpp, console.cpp, pc.cpp (speaker, clock,
+// random, snapshots), mode_tables.cpp.
 class Pc {
  public:
   Pc(Host& host, PcConfig config = {});
   Pc(const Pc&) = delete;
   Pc& operator=(const Pc&) = delete;
+
+  // ===== The system =====
 
   // --- BIOS video and the VGA registers ---
   bool IsVga();
@@ -68,54 +67,59 @@ class Pc {
 
   // --- keyboard ---
   bool KeyPressed();
-  int ReadKey();           // extended keys read as 0, then the scan code
-  void DiscardKeys();      // empties the buffer and a pending scan code; never a look
+  int ReadKey();            // extended keys read as 0, then the scan code
+  void DiscardKeys();       // empties the buffer and a pending scan code; never a look
   void SetFastTypematic();  // 250 ms delay, 30 repeats a second
-  int TypematicDelayMs() const { return typematicDelayMs_; }
-  int TypematicRate() const { return typematicRate_; }
-  // Host side: put a key into the buffer. False when the buffer is full (the key is lost).
-  bool TypeKey(KeyPair key);
-  int KeysWaiting() const { return keyCount_; }
-  // No key in the buffer and no scan code pending from an extended key.
-  bool KeyboardEmpty() const { return keyCount_ == 0 && pendingScan_ < 0; }
 
   // --- speaker, clock, random ---
   void Tone(int hertz);
   void NoTone();
-  int ToneHertz() const { return toneHertz_; }
   void Sleep(int milliseconds);
   uint32_t Now();
   int Random();  // 0 .. 32767
   void SeedRandom(uint32_t seed);
-  int64_t Micros() { return host_.Micros(); }
 
   // --- console text output ---
-  void InitTextMode(int mode);  // sets the mode only when another one is in force
-  void ClearConsole();          // blanks in the console attribute, cursor to the top left
+  void ClearConsole();  // blanks in the console attribute, cursor to the top left
   void SetTextColor(int color);
   void SetBackgroundColor(int color);
   // Prints PC character set bytes at the cursor; '\n' breaks the line, the screen scrolls.
   void Print(std::string_view text);
   void HideCursor();
   void NormalCursor();
-  bool CursorVisible() const { return cursorVisible_; }
-  int CursorColumn() const { return cursorColumn_; }
-  int CursorRow() const { return cursorRow_; }
-  // What the console printed while the echo was on, as UTF-8 (the messages a user sees on a
-  // terminal: the refusal, the option help, the farewell line). The app writes it to stdout.
+  // Keeps what the console prints from now on as UTF-8 (the messages a user sees on a terminal:
+  // the refusal, the option help, the farewell line) and hands it to the console sink.
   void SetConsoleEcho(bool on) { echo_ = on; }
-  const std::string& ConsoleTranscript() const { return transcript_; }
-  // Receives each piece of echoed text as it is printed (the app writes it to stdout at once).
-  void SetConsoleSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
 
-  // --- host side ---
-  void Snapshot(Frame& frame) const;
   // After this the PC never ends the run: key reads answer from the buffer (Esc when empty),
   // so that shutdown runs to its end.
   void SetEnding(bool ending) { ending_ = ending; }
-  bool Ending() const { return ending_; }
-  Host& host() { return host_; }
 
+  // ===== The hosts =====
+
+  // Puts a key into the buffer. False when the buffer is full (the key is lost).
+  bool TypeKey(KeyPair key);
+  int KeysWaiting() const { return keyCount_; }
+  // No key in the buffer and no scan code pending from an extended key.
+  bool KeyboardEmpty() const { return keyCount_ == 0 && pendingScan_ < 0; }
+  int TypematicDelayMs() const { return typematicDelayMs_; }
+  int TypematicRate() const { return typematicRate_; }
+  int ToneHertz() const { return toneHertz_; }
+  // What a monitor would show now.
+  void Snapshot(Frame& frame) const;
+
+  // ===== The app =====
+
+  // Receives each piece of echoed text as it is printed (the app writes it to stdout at once).
+  void SetConsoleSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+
+  // ===== The tests =====
+
+  // Everything the console echoed, as UTF-8.
+  const std::string& ConsoleTranscript() const { return transcript_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int CursorColumn() const { return cursorColumn_; }
+  int CursorRow() const { return cursorRow_; }
   // Text geometry of the mode in force (columns, rows); graphics modes report their character grid.
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
@@ -129,6 +133,7 @@ class Pc {
 
   Host& host_;
   PcConfig config_;
+  // Video.
   int mode_ = 3;
   int columns_ = 80;
   int rows_ = 25;
@@ -144,43 +149,22 @@ class Pc {
   int cursorColumn_ = 0;
   int cursorRow_ = 0;
   bool cursorVisible_ = true;
-  uint8_t consoleAttribute_ = 0x07;
+  // Keyboard.
   std::array<KeyPair, kKeyBufferSize> keys_{};
   int keyHead_ = 0;
   int keyCount_ = 0;
   int pendingScan_ = -1;
   int typematicDelayMs_ = 500;
   int typematicRate_ = 10;
+  // Speaker, random source.
   int toneHertz_ = 0;
   uint32_t random_ = 1;
+  // Console.
+  uint8_t consoleAttribute_ = 0x07;
   bool echo_ = false;
   std::string transcript_;
   std::function<void(const std::string&)> sink_;
   bool ending_ = false;
 };
-
-// The PC character set as Unicode: byte b shows as kCp437[b].
-extern const char32_t kCp437[256];
-// UTF-8 of one PC character (control characters as their glyphs).
-std::string Cp437ToUtf8(uint8_t character);
-
-// The glyph tables: 256 characters of 16 and of 8 pixel rows, bit 7 the leftmost pixel.
-extern const uint8_t kFont8x16[256 * 16];
-extern const uint8_t kFont8x8[256 * 8];
-
-// Geometry of a BIOS mode: text or graphics, and its size (pixels for graphics, cells for text).
-struct ModeInfo {
-  bool known = false;
-  bool graphics = false;
-  int width = 0;
-  int height = 0;
-  int columns = 0;  // the character grid
-  int rows = 0;
-};
-ModeInfo DescribeMode(int mode);
-
-// The DAC and attribute table that a mode set loads.
-void DefaultDac(int mode, uint8_t dac[768]);
-void DefaultAttributes(int mode, uint8_t table[17]);
 
 }  // namespace zentrova::pc

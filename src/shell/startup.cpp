@@ -7,6 +7,7 @@
 #include "display/modes.h"
 #include "display/palette.h"
 #include "keys/keys.h"
+#include "pc/fonts.h"
 #include "render/plot_queue.h"
 #include "render/shapes.h"
 #include "scene/layout.h"

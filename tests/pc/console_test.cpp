@@ -96,21 +96,6 @@ TEST(Console, EchoTranscribesThePcCharacterSetAsUtf8) {
   EXPECT_EQ(pc.TextMemory()[2 * (1 * 80 + 9)], 0x0E);
 }
 
-TEST(Console, InitTextModeSetsTheModeOnlyWhenItDiffers) {
-  VirtualHost host;
-  Pc pc(host);
-  pc.LoadRomFont8x8();
-  pc.Print("kept");
-  pc.InitTextMode(3);  // already mode 3: the 50 rows and the screen stay
-  EXPECT_EQ(pc.Rows(), 50);
-  EXPECT_EQ(Row(pc, 0), "kept");
-  pc.SetVideoMode(0x13);
-  pc.InitTextMode(3);
-  EXPECT_EQ(pc.GetVideoMode(), 3);
-  EXPECT_EQ(pc.Rows(), 25);
-  EXPECT_FALSE(pc.InGraphicsMode());
-}
-
 TEST(Console, CursorShape) {
   VirtualHost host;
   Pc pc(host);

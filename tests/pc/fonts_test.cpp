@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/cp437.h"
+#include "pc/fonts.h"
 #include "pc/pc.h"
 
 namespace zentrova::pc {

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "pc/fonts.h"
 #include "support/test_support.h"
 
 namespace zentrova::pc {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/common/screenshot.h"
+#include "pc/fonts.h"
 #include "support/test_support.h"
 
 namespace zentrova {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 #ifdef ZENTROVA_HAVE_PNG
