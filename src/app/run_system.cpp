@@ -1,12 +1,17 @@
 #include "app/run_system.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "hosts/common/recording.h"
 #include "shell/startup.h"
 #include "state/data_folder.h"
 
 namespace zentrova::app {
 
+using hosts::MakeRecorder;
+using hosts::Recorder;
+using hosts::RecordingHost;
 using hosts::RunOptions;
 using hosts::RunStats;
 
@@ -36,12 +41,21 @@ int RunSession(Session& session, pc::Host& host, const RunOptions& options, RunS
 }
 
 int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
-  Session session = MakeSession(host, options);
-  session.pc->SetConsoleSink([](const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  // A recording sees every call the PC makes to the host, whichever front-end that is.
+  const std::unique_ptr<Recorder> recorder = MakeRecorder(options.record);
+  std::optional<RecordingHost> recording;
+  if (recorder) recording.emplace(host, *recorder);
+  pc::Host& runHost = recording ? static_cast<pc::Host&>(*recording) : host;
+  Session session = MakeSession(runHost, options);
+  // Raw frames own standard output; the console's messages go to standard error.
+  std::FILE* console = options.record.path == "-" ? stderr : stdout;
+  session.pc->SetConsoleSink([console](const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), console);
+    std::fflush(console);
   });
-  return RunSession(session, host, options, stats);
+  const int status = RunSession(session, runHost, options, stats);
+  if (recorder) recorder->Finish(*session.pc, host.Micros());
+  return status;
 }
 
 }  // namespace zentrova::app

@@ -107,6 +107,11 @@ class Pc {
   int ToneHertz() const { return toneHertz_; }
   // What a monitor would show now.
   void Snapshot(Frame& frame) const;
+  // Shutdown has begun (a recording ends there).
+  bool Ending() const { return ending_; }
+  // Mode sets the BIOS has run, the machine's own at boot included (a recording skips the
+  // boot screen).
+  int ModeSets() const { return modeSets_; }
 
   // ===== The app =====
 
@@ -165,6 +170,7 @@ class Pc {
   std::string transcript_;
   std::function<void(const std::string&)> sink_;
   bool ending_ = false;
+  int modeSets_ = 0;
 };
 
 }  // namespace zentrova::pc

@@ -25,6 +25,7 @@ void Pc::SetVideoMode(int mode) {
   const bool keepMemory = (mode & 0x80) != 0;
   const ModeInfo info = DescribeMode(number);
   if (!info.known) return;  // the BIOS ignores modes it does not have
+  ++modeSets_;
   mode_ = number;
   graphicsMode_ = info.graphics;
   columns_ = info.columns;

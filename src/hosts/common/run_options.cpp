@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/recording.h"
 
 namespace zentrova::hosts {
 
@@ -32,6 +33,8 @@ bool ParseSeconds(const std::string& text, double& value) {
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
   options = RunOptions{};
+  bool fpsGiven = false;
+  bool recordSettingGiven = false;
   options.systemArgs.push_back(argc > 0 && argv[0] ? argv[0] : "zentrova");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -116,10 +119,41 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         error = "--adapter: unknown adapter '" + *value + "' (vga or ega)";
         return false;
       }
+    } else if (name == "--record") {
+      if (!takeValue()) return false;
+      RecordFormat format = RecordFormat::kGif;
+      if (!RecordFormatOf(*value, format, error)) return false;
+      options.record.path = *value;
+    } else if (name == "--record-fps" || name == "--record-scale") {
+      uint32_t number = 0;
+      if (!takeValue()) return false;
+      const bool fps = name == "--record-fps";
+      const uint32_t most = fps ? kMaxRecordFps : kMaxRecordScale;
+      if (!ParseUnsigned(*value, number) || number < 1 || number > most) {
+        error = name + ": bad number '" + *value + "' (1 to " + std::to_string(most) + ")";
+        return false;
+      }
+      (fps ? options.record.fps : options.record.scale) = static_cast<int>(number);
+      (fps ? fpsGiven : recordSettingGiven) = true;
+    } else if (name == "--record-aspect") {
+      if (!noValue()) return false;
+      options.record.aspect = true;
+      recordSettingGiven = true;
     } else {
       error = "unknown option '" + arg + "'";
       return false;
     }
+  }
+  if ((fpsGiven || recordSettingGiven) && options.record.path.empty()) {
+    error = std::string(fpsGiven ? "--record-fps" : "--record-scale or --record-aspect") +
+            ": needs --record FILE";
+    return false;
+  }
+  RecordFormat format = RecordFormat::kGif;
+  if (fpsGiven && RecordFormatOf(options.record.path, format, error) &&
+      format != RecordFormat::kGif) {
+    error = "--record-fps: only a .gif recording is sampled; the others keep every frame";
+    return false;
   }
   return true;
 }

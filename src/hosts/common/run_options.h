@@ -12,6 +12,14 @@ namespace zentrova::hosts {
 
 enum class HostKind { kAuto, kHeadless, kWindow, kTerminal };
 
+// --record and its settings.
+struct RecordOptions {
+  std::string path;     // empty: no recording; "-": raw frames on standard output
+  int fps = 50;         // GIF pictures a second
+  int scale = 1;        // whole-number nearest scale
+  bool aspect = false;  // stretched to 4:3 (320x240 for 320x200)
+};
+
 struct RunOptions {
   HostKind host = HostKind::kAuto;
   bool fullscreen = false;
@@ -25,6 +33,7 @@ struct RunOptions {
   // --help, --version: print and end with status 0; the PC is never started.
   bool help = false;
   bool version = false;
+  RecordOptions record;
   // argv[0] and the system's own options, in order, for StartUp.
   std::vector<std::string> systemArgs;
 };
