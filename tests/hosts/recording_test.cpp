@@ -16,7 +16,7 @@
 #include <map>
 #include <sstream>
 
-#include "hosts/common/run_system.h"
+#include "app/run_system.h"
 #include "hosts/headless/headless_host.h"
 #include "support/test_support.h"
 
@@ -122,9 +122,9 @@ Reference RunReference(RunOptions options) {
   ParseKeyScript(options.keys, script, error);
   HeadlessHost host(std::move(script), options.runFor);
   RefreshTrace trace(host);
-  Session session = MakeSession(trace, options);
+  app::Session session = app::MakeSession(trace, options);
   RunStats stats;
-  RunSession(session, trace, options, stats);
+  app::RunSession(session, trace, options, stats);
   Reference reference;
   reference.refreshes = std::move(trace.refreshes);
   reference.micros = stats.micros;
@@ -300,7 +300,7 @@ TEST_P(RecordingFile, EveryTickShowsTheScreenOfTheRunAndTheDelaysAddUpToItsLengt
   RunOptions options = Options(args);
   options.dataDir = FreshFolder("data");
   RunStats stats;
-  ASSERT_EQ(RunHeadless(options, stats), 0);
+  ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
   const Reference reference = RunReference(options);
   ASSERT_EQ(stats.micros, reference.micros);  // recording leaves the run as it was
   ASSERT_EQ(reference.micros, 3'000'000);
@@ -321,7 +321,7 @@ TEST_P(RecordingFile, EveryTickShowsTheScreenOfTheRunAndTheDelaysAddUpToItsLengt
   // GIF to the centisecond, WebP to the millisecond.
   EXPECT_EQ(movie.frames.back().end, gif ? Centis(reference.micros) : Millis(reference.micros));
 
-  const int64_t hertz = gif ? options.record.fps : pc::kRetraceHz;
+  const int64_t hertz = options.record.fps.value_or(gif ? 50 : pc::kRetraceHz);
   int mismatches = 0;
   int64_t ticks = 0;
   for (int64_t k = 0; TickAt(k, hertz) < reference.micros; ++k, ++ticks) {
@@ -361,10 +361,11 @@ std::vector<Case> Cases() {
       {"GifFromText80x50", "a.gif", {"vsQ"}, 640, 400},
       {"Webp", "a.webp", {}, 320, 200},
       {"WebpScaled", "a.webp", {"--record-scale", "2"}, 640, 400},
+      {"Webp25", "a.webp", {"--record-fps", "25"}, 320, 200},
   };
   std::vector<Case> built;
   for (const Case& c : cases) {
-    const bool gif = std::string(c.file).ends_with(".gif");
+    [[maybe_unused]] const bool gif = std::string(c.file).ends_with(".gif");
 #ifdef ZENTROVA_HAVE_GIF
     if (gif) built.push_back(c);
 #endif

@@ -57,6 +57,15 @@ TEST(RunOptions, WrongOptionsAreNamed) {
       {{"--help=1"}, "--help"},
       {{"--version=x"}, "--version"},
       {{"--bogus", "--help"}, "--bogus"},
+      {{"--record", "a.png"}, "a.png"},
+      {{"--record", "a"}, "--record"},
+      {{"--record"}, "--record"},
+      {{"--record", "-", "--record-fps", "71"}, "--record-fps"},
+      {{"--record", "-", "--record-fps", "0"}, "--record-fps"},
+      {{"--record", "-", "--record-scale", "9"}, "--record-scale"},
+      {{"--record-scale", "2"}, "--record-scale"},
+      {{"--record-aspect"}, "--record-aspect"},
+      {{"--record", "-", "--record-aspect=1"}, "--record-aspect"},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -90,8 +99,9 @@ TEST(RunOptions, HelpAndVersionEndTheParseWhereTheyStand) {
 
 // Every option the help names is one the parser takes, with a value where the help shows one.
 TEST(RunOptions, TheHelpNamesOptionsThatExist) {
-  const std::map<std::string, const char*> values = {
-      {"N", "1"}, {"SCRIPT", "a"}, {"S", "1"}, {"DIR", "/tmp/z"}, {"vga|ega", "ega"}};
+  const std::map<std::string, const char*> values = {{"N", "1"},         {"SCRIPT", "a"},
+                                                     {"S", "1"},         {"DIR", "/tmp/z"},
+                                                     {"vga|ega", "ega"}, {"FILE", "-"}};
   std::istringstream help(HelpText());
   std::string line;
   int named = 0;
@@ -101,6 +111,8 @@ TEST(RunOptions, TheHelpNamesOptionsThatExist) {
     words >> option;
     if (option.rfind("--", 0) != 0) continue;
     std::vector<const char*> args = {option.c_str()};
+    // The recording's settings go with a recording.
+    if (option.rfind("--record-", 0) == 0) args.insert(args.begin(), {"--record", "-"});
     words >> value;
     if (values.count(value)) args.push_back(values.at(value));
     RunOptions o;
@@ -109,6 +121,27 @@ TEST(RunOptions, TheHelpNamesOptionsThatExist) {
     ++named;
   }
   EXPECT_GE(named, 12);
+}
+
+TEST(RunOptions, RecordingSettings) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--record", "-", "--record-scale=3", "--record-aspect"}, o, error)) << error;
+  EXPECT_EQ(o.record.path, "-");
+  EXPECT_EQ(o.record.fps, std::nullopt);
+  EXPECT_EQ(o.record.scale, 3);
+  EXPECT_TRUE(o.record.aspect);
+#ifdef ZENTROVA_HAVE_GIF
+  ASSERT_TRUE(Parse({"--record-fps", "35", "--record", "Demo.GIF"}, o, error)) << error;
+  EXPECT_EQ(o.record.path, "Demo.GIF");
+  EXPECT_EQ(o.record.fps, 35);
+  // Shorter GIF delays than 2 cs show as a tenth of a second.
+  EXPECT_FALSE(Parse({"--record", "a.gif", "--record-fps", "51"}, o, error));
+  EXPECT_NE(error.find("--record-fps"), std::string::npos) << error;
+#else
+  EXPECT_FALSE(Parse({"--record", "demo.gif"}, o, error));
+  EXPECT_NE(error.find("no GIF support"), std::string::npos) << error;
+#endif
 }
 
 TEST(KeyScript, TokensTypeWhatThePcKeyboardDelivers) {

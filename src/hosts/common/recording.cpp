@@ -226,7 +226,9 @@ std::unique_ptr<Recorder> MakeRecorder(const RecordOptions& options) {
     std::fprintf(stderr, "zentrova: %s; nothing is recorded\n", error.c_str());
     return nullptr;
   }
-  const int ticks = format == RecordFormat::kGif ? options.fps : static_cast<int>(pc::kRetraceHz);
+  const int ticks = options.fps                    ? *options.fps
+                    : format == RecordFormat::kGif ? kMaxGifFps
+                                                   : static_cast<int>(pc::kRetraceHz);
   auto recorder = std::make_unique<Recorder>(std::move(encoder), options, ticks);
   recorder->SetErrorSink(
       [](const std::string& message) { std::fprintf(stderr, "zentrova: %s\n", message.c_str()); });

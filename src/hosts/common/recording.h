@@ -3,7 +3,7 @@
 //
 // A Recorder sees the PC at every host call. Whenever the clock has passed the end of a
 // retrace, it takes the screen as that refresh shows it, and hands each output tick (the
-// 70 Hz refreshes for WebP and the raw stream, --record-fps moments for GIF) the refresh in
+// 70 Hz refreshes, or the moments of --record-fps: 50 a second by default for GIF) the refresh in
 // progress at that moment. The boot screen is not recorded: the first frame after the program
 // sets its first mode stands from the start of the run.
 
@@ -24,7 +24,7 @@ namespace zentrova::hosts {
 
 enum class RecordFormat { kGif, kWebp, kRaw };
 
-inline constexpr int kMaxRecordFps = 50;  // GIF delays stay at 2 cs or more
+inline constexpr int kMaxGifFps = 50;  // GIF delays stay at 2 cs or more
 inline constexpr int kMaxRecordScale = 8;
 
 // The format of a --record path by its extension; false with a message when it has none this

@@ -24,13 +24,15 @@ namespace zentrova::hosts {
 
 namespace {
 
+// The helpers below serve the file formats this build has.
+
 // Pixels differ when their index or the colour of that index does.
-bool PixelsDiffer(const IndexedImage& a, const IndexedImage& b, size_t i,
-                  const std::array<bool, 256>& entryDiffers) {
+[[maybe_unused]] bool PixelsDiffer(const IndexedImage& a, const IndexedImage& b, size_t i,
+                                   const std::array<bool, 256>& entryDiffers) {
   return a.pixels[i] != b.pixels[i] || entryDiffers[a.pixels[i]];
 }
 
-std::array<bool, 256> EntriesDiffer(const IndexedImage& a, const IndexedImage& b) {
+[[maybe_unused]] std::array<bool, 256> EntriesDiffer(const IndexedImage& a, const IndexedImage& b) {
   std::array<bool, 256> differs{};
   for (int i = 0; i < 256; ++i) {
     differs[i] = std::memcmp(&a.palette[3 * i], &b.palette[3 * i], 3) != 0;
@@ -40,7 +42,7 @@ std::array<bool, 256> EntriesDiffer(const IndexedImage& a, const IndexedImage& b
 
 // A DAC change shows in a new picture even where no pixel uses the entry: each picture carries
 // the DAC of its moment.
-bool Same(const IndexedImage& a, const IndexedImage& b) {
+[[maybe_unused]] bool Same(const IndexedImage& a, const IndexedImage& b) {
   return a.width == b.width && a.height == b.height && a.palette == b.palette &&
          a.pixels == b.pixels;
 }
@@ -106,10 +108,10 @@ class OutputFile {
 };
 
 // Whole centiseconds and milliseconds of a moment, rounded to the nearest.
-int64_t Centis(int64_t micros) {
+[[maybe_unused]] int64_t Centis(int64_t micros) {
   return (micros + 5000) / 10000;
 }
-int64_t Millis(int64_t micros) {
+[[maybe_unused]] int64_t Millis(int64_t micros) {
   return (micros + 500) / 1000;
 }
 

@@ -128,13 +128,18 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       uint32_t number = 0;
       if (!takeValue()) return false;
       const bool fps = name == "--record-fps";
-      const uint32_t most = fps ? kMaxRecordFps : kMaxRecordScale;
+      const uint32_t most = fps ? pc::kRetraceHz : kMaxRecordScale;
       if (!ParseUnsigned(*value, number) || number < 1 || number > most) {
         error = name + ": bad number '" + *value + "' (1 to " + std::to_string(most) + ")";
         return false;
       }
-      (fps ? options.record.fps : options.record.scale) = static_cast<int>(number);
-      (fps ? fpsGiven : recordSettingGiven) = true;
+      if (fps) {
+        options.record.fps = static_cast<int>(number);
+        fpsGiven = true;
+      } else {
+        options.record.scale = static_cast<int>(number);
+        recordSettingGiven = true;
+      }
     } else if (name == "--record-aspect") {
       if (!noValue()) return false;
       options.record.aspect = true;
@@ -150,9 +155,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     return false;
   }
   RecordFormat format = RecordFormat::kGif;
-  if (fpsGiven && RecordFormatOf(options.record.path, format, error) &&
-      format != RecordFormat::kGif) {
-    error = "--record-fps: only a .gif recording is sampled; the others keep every frame";
+  if (fpsGiven && *options.record.fps > kMaxGifFps &&
+      RecordFormatOf(options.record.path, format, error) && format == RecordFormat::kGif) {
+    error =
+        "--record-fps: a GIF shows at most " + std::to_string(kMaxGifFps) + " pictures a second";
     return false;
   }
   return true;
@@ -183,6 +189,12 @@ std::string HelpText() {
       {"--adapter vga|ega", "the emulated adapter; with ega the program refuses to run"},
       {"--stats", "at the end, one line on standard error: the run's length,"},
       {"", "steps and frames per second"},
+      {"--record FILE", "record the screen: .gif, .webp (every frame, lossless), or"},
+      {"", "- for raw frames on standard output"},
+      {"--record-fps N", "pictures a second: GIF 1 to 50 (50), the others 1 to 70"},
+      {"", "(70: every frame)"},
+      {"--record-scale N", "scale the recording N times, 1 to 8"},
+      {"--record-aspect", "stretch the recording to 4:3 (320x240 for 320x200)"},
       {"--help", "show this help"},
       {"--version", "show the version"},
   };

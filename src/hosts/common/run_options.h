@@ -15,7 +15,7 @@ enum class HostKind { kAuto, kHeadless, kWindow, kTerminal };
 // --record and its settings.
 struct RecordOptions {
   std::string path;     // empty: no recording; "-": raw frames on standard output
-  int fps = 50;         // GIF pictures a second
+  std::optional<int> fps;  // pictures a second; else 50 for GIF, every 70 Hz frame otherwise
   int scale = 1;        // whole-number nearest scale
   bool aspect = false;  // stretched to 4:3 (320x240 for 320x200)
 };
