@@ -1,4 +1,6 @@
 // Backdrop pictures: any bytes load into the text or the graphics surface and save again.
+#include <memory>
+
 #include "render/pictures.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -8,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool text = data[0] & 1;
   const fuzz::InWorkFolder here;
-  fuzz::Machine m;
+  // The PC and the state are large: off the stack.
+  const auto machine = std::make_unique<fuzz::Machine>();
+  fuzz::Machine& m = *machine;
   fuzz::WriteFile(fuzz::WorkFolder() / (text ? "zent16.kgf" : "zent256.kgf"), data + 1, size - 1);
   const int mode = text ? 3 : 0x13;
   m.pc.SetVideoMode(mode);

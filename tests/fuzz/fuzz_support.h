@@ -13,7 +13,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
-#include "scene/state.h"
+#include "state/state.h"
 
 namespace zentrova::fuzz {
 

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "shell/options.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -19,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  fuzz::Machine m;
+  // The PC and the state are large: off the stack.
+  const auto machine = std::make_unique<fuzz::Machine>();
+  fuzz::Machine& m = *machine;
   try {
     ParseOptions(m.state, static_cast<int>(argv.size()), argv.data());
   } catch (const pc::RunEnded&) {
