@@ -84,6 +84,46 @@ TEST(WindowThreadedHost, KeysCrossIntoTheKeyboardBuffer) {
   EXPECT_EQ(read.get(), (std::vector<int>{0, 59, 'g'}));
 }
 
+TEST(WindowThreadedHost, KeysTypedIntoTheWindowArriveOnAPoll) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  host.PushKey({'+', 13});
+  host.PushKey({0, 59});
+  // The main loop only polls: the first poll after the keys must see them.
+  EXPECT_TRUE(pc.KeyPressed());
+  EXPECT_EQ(pc.KeysWaiting(), 2);
+  EXPECT_EQ(pc.ReadKey(), '+');
+  EXPECT_EQ(pc.ReadKey(), 0);
+  EXPECT_EQ(pc.ReadKey(), 59);
+}
+
+TEST(WindowThreadedHost, AFreshFrameIsNeverHeldBackByTheDisplaysSleep) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  auto sleep = OnPcThread([&] {
+    try {
+      pc.Sleep(10'000);  // a long wait: the PC leaves its frame, then blocks
+    } catch (const pc::RunEnded&) {
+    }
+  });
+  // However long the PC waits, the display may not sleep on a frame it has not taken.
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_FALSE(host.MaySleep()) << i;
+    host.Awake();
+    std::this_thread::sleep_for(10ms);
+  }
+  std::unique_ptr<pc::Frame> frame;
+  ASSERT_TRUE(AwaitFrame(host, frame));
+  bool asleep = false;
+  for (int i = 0; i < 500 && !asleep; ++i) {
+    asleep = host.MaySleep();
+    if (!asleep) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(asleep) << "once taken, the display sleeps through the wait";
+  host.RequestEnd();
+  ASSERT_EQ(sleep.wait_for(5s), std::future_status::ready);
+}
+
 TEST(WindowThreadedHost, AStillScreenIsLeftForTheDisplayBeforeTheWait) {
   ThreadedHost host(std::nullopt, {});
   pc::Pc pc(host);

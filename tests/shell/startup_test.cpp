@@ -49,6 +49,17 @@ TEST(StartUp, FirstSceneIsDrawnInMode13hAndTheRunEndsWithTheFarewell) {
   EXPECT_TRUE(std::filesystem::exists(run->state().dataFolder / "zentrova.uco"));
 }
 
+TEST(StartUp, ShutdownSavesTheConfiguration) {
+  // Start-up writes the file with the delay it starts with (5); only the save at shutdown can
+  // leave the delay that two '+' made.
+  auto run = RunProgram({"--seed", "1", "--keys", "+ + esc"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->state().scene.stepDelay, 3);
+  std::ifstream file(run->state().dataFolder / "zentrova.uco", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_NE(text.find("\r\nraidel = 3\r\n"), std::string::npos) << text;
+}
+
 TEST(StartUp, ShutdownPutsBackTheModeDacAndAttributeTableItFound) {
   // A PC that was not in its boot state: 40-column text, its own colours.
   testing::ProgramRun run;
