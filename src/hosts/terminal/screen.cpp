@@ -1,0 +1,124 @@
+#include "hosts/terminal/screen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "pc/pc.h"
+
+namespace zentrova::hosts {
+
+namespace {
+
+constexpr char32_t kUpperHalf = U'\x2580';
+
+uint32_t DacRgb(const pc::Frame& frame, int entry) {
+  const uint8_t* rgb = frame.dac.data() + 3 * (entry & 0xFF);
+  auto widen = [](uint8_t v) { return static_cast<uint32_t>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4)); };
+  return (widen(rgb[0]) << 16) | (widen(rgb[1]) << 8) | widen(rgb[2]);
+}
+
+// Each DAC entry as the terminal is told it: reduced once a frame, not once a cell.
+std::array<TermColor, 256> Colors(const pc::Frame& frame, ColorDepth depth) {
+  std::array<TermColor, 256> colors;
+  for (int i = 0; i < 256; ++i) colors[i] = ReduceColor(DacRgb(frame, i), depth);
+  return colors;
+}
+
+TermCell Blank(TermColor background) { return {U' ', kAnyColor, background, false}; }
+
+void ComposeGraphics(const pc::Frame& frame, const std::array<TermColor, 256>& colors,
+                     TermColor black, const CellRect& fit, TermScreen& screen) {
+  if (frame.mode != 0x13) {
+    // Other graphics modes are not emulated: black, as on the window.
+    for (int row = 0; row < fit.height; ++row)
+      for (int column = 0; column < fit.width; ++column)
+        screen.cells[(fit.row + row) * screen.width + fit.column + column] = Blank(black);
+    return;
+  }
+  const int halves = 2 * fit.height;
+  for (int row = 0; row < fit.height; ++row) {
+    const int top = (2 * row) * 200 / halves;
+    const int bottom = (2 * row + 1) * 200 / halves;
+    const uint8_t* upper = frame.pixels.data() + top * 320;
+    const uint8_t* lower = frame.pixels.data() + bottom * 320;
+    TermCell* out = screen.cells.data() + (fit.row + row) * screen.width + fit.column;
+    for (int column = 0; column < fit.width; ++column) {
+      const int x = column * 320 / fit.width;
+      const TermColor a = colors[upper[x]];
+      const TermColor b = colors[lower[x]];
+      out[column] = a == b ? Blank(b) : TermCell{kUpperHalf, a, b, false};
+    }
+  }
+}
+
+void ComposeText(const pc::Frame& frame, Blink blink, const std::array<TermColor, 256>& colors,
+                 const CellRect& fit, TermScreen& screen) {
+  const int frameColumns = std::clamp(frame.width, 1, 80);
+  const bool showCursor = frame.cursorVisible && blink.cursorOn;
+  const size_t maxCells = frame.text.size() / 2;
+  for (int row = 0; row < fit.height; ++row) {
+    for (int column = 0; column < fit.width; ++column) {
+      const size_t cell = static_cast<size_t>(row) * frameColumns + column;
+      if (cell >= maxCells) return;
+      const uint8_t character = frame.text[2 * cell];
+      const uint8_t attribute = frame.text[2 * cell + 1];
+      const int backgroundIndex = (attribute >> 4) & (frame.blink ? 0x07 : 0x0F);
+      const bool hidden = frame.blink && (attribute & 0x80) && !blink.charactersOn;
+      const TermColor background = colors[frame.attributes[backgroundIndex]];
+      const TermColor foreground = colors[frame.attributes[attribute & 0x0F]];
+      const bool cursor = showCursor && column == frame.cursorColumn && row == frame.cursorRow;
+      TermCell out;
+      if (character == 0xDB && !hidden) {
+        // A full block is a space on its colour: no gap between glyphs can show.
+        out = Blank(foreground);
+      } else if (hidden || foreground == background || character == 0x00 || character == 0x20 ||
+                 character == 0xFF) {
+        out = Blank(background);
+      } else {
+        out = {pc::kCp437[character], foreground, background, false};
+      }
+      if (cursor) {
+        out.foreground = foreground;
+        out.underline = true;
+      }
+      screen.cells[(fit.row + row) * screen.width + fit.column + column] = out;
+    }
+  }
+}
+
+}  // namespace
+
+CellRect FitGraphics(int columns, int rows) {
+  if (columns <= 0 || rows <= 0) return {};
+  // width : 2 * height = 4 : 3, in half cells.
+  int height = rows;
+  int width = (8 * height + 1) / 3;
+  if (width > columns) {
+    width = columns;
+    height = std::max(1, (3 * width + 4) / 8);
+  }
+  return {(columns - width) / 2, (rows - height) / 2, width, height};
+}
+
+CellRect FitText(const pc::Frame& frame, int columns, int rows) {
+  const int width = std::min(std::clamp(frame.width, 1, 80), std::max(columns, 0));
+  const int height = std::min(std::clamp(frame.height, 1, 50), std::max(rows, 0));
+  return {(columns - width) / 2, (rows - height) / 2, width, height};
+}
+
+void ComposeScreen(const pc::Frame& frame, Blink blink, ColorDepth depth, int columns, int rows,
+                   TermScreen& screen) {
+  columns = std::max(columns, 0);
+  rows = std::max(rows, 0);
+  const auto colors = Colors(frame, depth);
+  screen.width = columns;
+  screen.height = rows;
+  screen.cells.assign(static_cast<size_t>(columns) * rows, Blank(colors[frame.BorderEntry()]));
+  if (frame.graphics) {
+    ComposeGraphics(frame, colors, ReduceColor(0, depth), FitGraphics(columns, rows), screen);
+  } else {
+    ComposeText(frame, blink, colors, FitText(frame, columns, rows), screen);
+  }
+}
+
+}  // namespace zentrova::hosts

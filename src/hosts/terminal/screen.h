@@ -1,0 +1,55 @@
+#pragma once
+// What the terminal shows for one Frame, cell by cell: the PC's text cells one to one, mode 13h
+// as two pixels a cell with the upper half block, and the border colour around.
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/terminal/colors.h"
+#include "pc/frame.h"
+
+namespace zentrova::hosts {
+
+// The foreground of a blank cell: it shows no ink, so any colour in force will do.
+inline constexpr TermColor kAnyColor = 0xFFFFFFFF;
+
+struct TermCell {
+  char32_t glyph = U' ';
+  TermColor foreground = kAnyColor;
+  TermColor background = 0;
+  bool underline = false;  // the PC's cursor
+  bool operator==(const TermCell&) const = default;
+};
+
+struct TermScreen {
+  int width = 0;
+  int height = 0;
+  std::vector<TermCell> cells;  // row after row
+  const TermCell& at(int column, int row) const { return cells[row * width + column]; }
+};
+
+struct CellRect {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const CellRect&) const = default;
+};
+
+// Where mode 13h goes in a terminal of `columns` x `rows`: 4:3 as closely as whole cells allow
+// (a cell taken as twice as high as wide, so a half cell is square), centred.
+CellRect FitGraphics(int columns, int rows);
+// Where a text screen goes: one cell per cell, centred; cut where the terminal is smaller.
+CellRect FitText(const pc::Frame& frame, int columns, int rows);
+
+// The blink phase the screen is drawn in.
+struct Blink {
+  bool cursorOn = true;
+  bool charactersOn = true;
+};
+
+// The whole terminal of `columns` x `rows` for this frame.
+void ComposeScreen(const pc::Frame& frame, Blink blink, ColorDepth depth, int columns, int rows,
+                   TermScreen& screen);
+
+}  // namespace zentrova::hosts
