@@ -13,9 +13,15 @@ constexpr uint32_t kBasic16[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x000
                                    0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
                                    0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
 
-int Red(uint32_t rgb) { return (rgb >> 16) & 0xFF; }
-int Green(uint32_t rgb) { return (rgb >> 8) & 0xFF; }
-int Blue(uint32_t rgb) { return rgb & 0xFF; }
+int Red(uint32_t rgb) {
+  return (rgb >> 16) & 0xFF;
+}
+int Green(uint32_t rgb) {
+  return (rgb >> 8) & 0xFF;
+}
+int Blue(uint32_t rgb) {
+  return rgb & 0xFF;
+}
 
 // Squared distance, weighted by how strongly the eye tells the channels apart.
 int Distance(uint32_t a, uint32_t b) {
@@ -48,30 +54,17 @@ uint32_t Palette256(int index) {
 }
 
 int Nearest256(uint32_t rgb) {
-  // The nearest cube corner by channel is not always the nearest by weighted distance: try the
-  // neighbours of the per-channel pick, and the grey ramp.
-  const int r = CubeStep(Red(rgb));
-  const int g = CubeStep(Green(rgb));
-  const int b = CubeStep(Blue(rgb));
-  int best = 16;
-  int bestDistance = INT_MAX;
-  auto consider = [&](int index) {
+  // The distance is a sum over the channels, so the nearest corner of the cube is the nearest
+  // level in each channel; the grey ramp may still be nearer.
+  int best = 16 + 36 * CubeStep(Red(rgb)) + 6 * CubeStep(Green(rgb)) + CubeStep(Blue(rgb));
+  int bestDistance = Distance(rgb, Palette256(best));
+  for (int index = 232; index < 256; ++index) {
     const int d = Distance(rgb, Palette256(index));
     if (d < bestDistance) {
       bestDistance = d;
       best = index;
     }
-  };
-  for (int dr = -1; dr <= 1; ++dr) {
-    for (int dg = -1; dg <= 1; ++dg) {
-      for (int db = -1; db <= 1; ++db) {
-        const int cr = r + dr, cg = g + dg, cb = b + db;
-        if (cr < 0 || cr > 5 || cg < 0 || cg > 5 || cb < 0 || cb > 5) continue;
-        consider(16 + 36 * cr + 6 * cg + cb);
-      }
-    }
   }
-  for (int index = 232; index < 256; ++index) consider(index);
   return best;
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "pc/scan_codes.h"
+
 namespace zentrova::hosts {
 
 namespace {
@@ -16,6 +18,10 @@ constexpr uint32_t kTildeKey = 0x10000;
 constexpr uint32_t kLetterKey = 0x20000;
 constexpr uint32_t kLegacyKey = 0x30000;
 
+uint8_t ScanOf(uint8_t c) {
+  return pc::scan::OfCharacter(static_cast<char>(c));
+}
+
 struct Modifiers {
   bool shift = false;
   bool alt = false;
@@ -28,7 +34,9 @@ Modifiers ModifiersOf(unsigned parameter) {
   return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
-pc::KeyPair Extended(int scan) { return {0, static_cast<uint8_t>(scan)}; }
+pc::KeyPair Extended(int scan) {
+  return {0, static_cast<uint8_t>(scan)};
+}
 
 // The cursor block: plain, with Ctrl, with Alt.
 enum Nav { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete };
@@ -51,22 +59,22 @@ pc::KeyPair NavKey(Nav nav, Modifiers m) {
 
 // F1..F12 (index 0..11) as the BIOS reports them with Shift, Ctrl and Alt.
 pc::KeyPair FunctionKey(int index, Modifiers m) {
-  if (index < 10) {
-    const int base = m.alt ? 104 : m.ctrl ? 94 : m.shift ? 84 : 59;
-    return Extended(base + index);
-  }
-  const int base = m.alt ? 139 : m.ctrl ? 137 : m.shift ? 135 : 133;
-  return Extended(base + index - 10);
+  using pc::scan::Modifier;
+  const Modifier with = m.alt     ? Modifier::kAlt
+                        : m.ctrl  ? Modifier::kCtrl
+                        : m.shift ? Modifier::kShift
+                                  : Modifier::kNone;
+  return Extended(pc::scan::FunctionKey(index + 1, with));
 }
 
 // Alt with a key that types `c`: letters and the top row, as the BIOS reports them.
 std::optional<pc::KeyPair> AltKey(uint8_t c) {
   if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
-  if (c >= 'A' && c <= 'Z') return Extended(ScanOfAscii(c));
-  if (c >= '1' && c <= '9') return Extended(120 + (c - '1'));
-  if (c == '0') return Extended(129);
-  if (c == '-') return Extended(130);
-  if (c == '=') return Extended(131);
+  if (c >= 'A' && c <= 'Z') return Extended(pc::scan::Letter(static_cast<char>(c)));
+  if (c >= '1' && c <= '9') return Extended(pc::scan::kAltTopRow + (c - '1'));
+  if (c == '0') return Extended(pc::scan::kAltTopRow + 9);
+  if (c == '-') return Extended(pc::scan::kAltTopRow + 10);
+  if (c == '=') return Extended(pc::scan::kAltTopRow + 11);
   return std::nullopt;
 }
 
@@ -85,7 +93,7 @@ std::optional<pc::KeyPair> ControlKey(uint8_t c) {
     default:
       break;
   }
-  if (c >= 0x01 && c <= 0x1A) return pc::KeyPair{c, ScanOfAscii(static_cast<uint8_t>('A' + c - 1))};
+  if (c >= 0x01 && c <= 0x1A) return pc::KeyPair{c, ScanOf(static_cast<uint8_t>('A' + c - 1))};
   return std::nullopt;
 }
 
@@ -203,51 +211,18 @@ std::optional<pc::KeyPair> KittyKey(unsigned code, Modifiers m, char32_t text) {
   const auto base = static_cast<uint8_t>(code < 128 ? code : 0);
   if (m.alt) return base ? AltKey(base) : std::nullopt;
   if (m.ctrl) {
-    if (base >= 'a' && base <= 'z') return pc::KeyPair{static_cast<uint8_t>(base - 'a' + 1),
-                                                      ScanOfAscii(base)};
+    if (base >= 'a' && base <= 'z')
+      return pc::KeyPair{static_cast<uint8_t>(base - 'a' + 1), ScanOf(base)};
     return std::nullopt;
   }
   char32_t typed = text;
   if (typed == 0) typed = (m.shift && base >= 'a' && base <= 'z') ? base - 'a' + 'A' : code;
   const uint8_t character = PcCharacter(typed);
   if (character == 0) return std::nullopt;
-  return pc::KeyPair{character, base ? ScanOfAscii(base) : ScanOfAscii(character)};
+  return pc::KeyPair{character, base ? ScanOf(base) : uint8_t{0}};
 }
 
 }  // namespace
-
-uint8_t ScanOfAscii(uint8_t c) {
-  static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(2 + c - '1');
-  switch (c) {
-    case '0': case ')': return 11;
-    case '!': return 2;
-    case '@': return 3;
-    case '#': return 4;
-    case '$': return 5;
-    case '%': return 6;
-    case '^': return 7;
-    case '&': return 8;
-    case '*': return 9;
-    case '(': return 10;
-    case '-': case '_': return 12;
-    case '=': case '+': return 13;
-    case '[': case '{': return 26;
-    case ']': case '}': return 27;
-    case ';': case ':': return 39;
-    case '\'': case '"': return 40;
-    case '`': case '~': return 41;
-    case '\\': case '|': return 43;
-    case ',': case '<': return 51;
-    case '.': case '>': return 52;
-    case '/': case '?': return 53;
-    case ' ': return 57;
-    default: return 0;
-  }
-}
 
 void KeyDecoder::Feed(std::string_view bytes, Decoded& out) {
   held_.append(bytes);
@@ -297,36 +272,77 @@ size_t KeyDecoder::DecodeOne(bool final, Decoded& out) {
       const Event event = EventOf(p.Get(1, 1, 1));
       const uint32_t letterKey = kLetterKey | f;
       switch (f) {
-        case 'A': Add(out, NavKey(kUp, m), letterKey, event); break;
-        case 'B': Add(out, NavKey(kDown, m), letterKey, event); break;
-        case 'C': Add(out, NavKey(kRight, m), letterKey, event); break;
-        case 'D': Add(out, NavKey(kLeft, m), letterKey, event); break;
-        case 'H': Add(out, NavKey(kHome, m), letterKey, event); break;
-        case 'F': Add(out, NavKey(kEnd, m), letterKey, event); break;
-        case 'P': case 'Q': case 'R': case 'S':
+        case 'A':
+          Add(out, NavKey(kUp, m), letterKey, event);
+          break;
+        case 'B':
+          Add(out, NavKey(kDown, m), letterKey, event);
+          break;
+        case 'C':
+          Add(out, NavKey(kRight, m), letterKey, event);
+          break;
+        case 'D':
+          Add(out, NavKey(kLeft, m), letterKey, event);
+          break;
+        case 'H':
+          Add(out, NavKey(kHome, m), letterKey, event);
+          break;
+        case 'F':
+          Add(out, NavKey(kEnd, m), letterKey, event);
+          break;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
           Add(out, FunctionKey(f - 'P', m), letterKey, event);
           break;
-        case 'Z': Add(out, Extended(15), letterKey, event); break;
+        case 'Z':
+          Add(out, Extended(15), letterKey, event);
+          break;
         case '~': {
           const unsigned number = p.Get(0, 0, 0);
           std::optional<pc::KeyPair> pair;
           switch (number) {
-            case 1: case 7: pair = NavKey(kHome, m); break;
-            case 2: pair = NavKey(kInsert, m); break;
-            case 3: pair = NavKey(kDelete, m); break;
-            case 4: case 8: pair = NavKey(kEnd, m); break;
-            case 5: pair = NavKey(kPageUp, m); break;
-            case 6: pair = NavKey(kPageDown, m); break;
-            case 11: case 12: case 13: case 14: case 15:
+            case 1:
+            case 7:
+              pair = NavKey(kHome, m);
+              break;
+            case 2:
+              pair = NavKey(kInsert, m);
+              break;
+            case 3:
+              pair = NavKey(kDelete, m);
+              break;
+            case 4:
+            case 8:
+              pair = NavKey(kEnd, m);
+              break;
+            case 5:
+              pair = NavKey(kPageUp, m);
+              break;
+            case 6:
+              pair = NavKey(kPageDown, m);
+              break;
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
               pair = FunctionKey(static_cast<int>(number) - 11, m);
               break;
-            case 17: case 18: case 19: case 20: case 21:
+            case 17:
+            case 18:
+            case 19:
+            case 20:
+            case 21:
               pair = FunctionKey(static_cast<int>(number) - 12, m);
               break;
-            case 23: case 24:
+            case 23:
+            case 24:
               pair = FunctionKey(static_cast<int>(number) - 13, m);
               break;
-            default: break;
+            default:
+              break;
           }
           if (pair) Add(out, *pair, kTildeKey | number, event);
           break;
@@ -347,17 +363,41 @@ size_t KeyDecoder::DecodeOne(bool final, Decoded& out) {
       const char f = b[2];
       const Modifiers none;
       switch (f) {
-        case 'A': AddLegacy(out, NavKey(kUp, none)); break;
-        case 'B': AddLegacy(out, NavKey(kDown, none)); break;
-        case 'C': AddLegacy(out, NavKey(kRight, none)); break;
-        case 'D': AddLegacy(out, NavKey(kLeft, none)); break;
-        case 'H': AddLegacy(out, NavKey(kHome, none)); break;
-        case 'F': AddLegacy(out, NavKey(kEnd, none)); break;
-        case 'P': case 'Q': case 'R': case 'S': AddLegacy(out, FunctionKey(f - 'P', none)); break;
-        case 'M': AddLegacy(out, {13, 28}); break;
-        case 'k': AddLegacy(out, {'+', 78}); break;
-        case 'm': AddLegacy(out, {'-', 74}); break;
-        default: break;
+        case 'A':
+          AddLegacy(out, NavKey(kUp, none));
+          break;
+        case 'B':
+          AddLegacy(out, NavKey(kDown, none));
+          break;
+        case 'C':
+          AddLegacy(out, NavKey(kRight, none));
+          break;
+        case 'D':
+          AddLegacy(out, NavKey(kLeft, none));
+          break;
+        case 'H':
+          AddLegacy(out, NavKey(kHome, none));
+          break;
+        case 'F':
+          AddLegacy(out, NavKey(kEnd, none));
+          break;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+          AddLegacy(out, FunctionKey(f - 'P', none));
+          break;
+        case 'M':
+          AddLegacy(out, {13, 28});
+          break;
+        case 'k':
+          AddLegacy(out, {'+', 78});
+          break;
+        case 'm':
+          AddLegacy(out, {'-', 74});
+          break;
+        default:
+          break;
       }
       return 3;
     }
@@ -398,7 +438,7 @@ size_t KeyDecoder::DecodeOne(bool final, Decoded& out) {
   }
 
   if (c >= 0x20 && c < 0x7F) {
-    AddLegacy(out, {c, ScanOfAscii(c)});
+    AddLegacy(out, {c, ScanOf(c)});
     return 1;
   }
   if (c < 0x20 || c == 0x7F) {

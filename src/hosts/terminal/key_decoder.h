@@ -46,7 +46,4 @@ class KeyDecoder {
   std::string held_;
 };
 
-// The scan code of the key that types an ASCII character on a US keyboard (0 when none).
-uint8_t ScanOfAscii(uint8_t character);
-
 }  // namespace zentrova::hosts

@@ -11,20 +11,16 @@ namespace {
 
 constexpr char32_t kUpperHalf = U'\x2580';
 
-uint32_t DacRgb(const pc::Frame& frame, int entry) {
-  const uint8_t* rgb = frame.dac.data() + 3 * (entry & 0xFF);
-  auto widen = [](uint8_t v) { return static_cast<uint32_t>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4)); };
-  return (widen(rgb[0]) << 16) | (widen(rgb[1]) << 8) | widen(rgb[2]);
-}
-
 // Each DAC entry as the terminal is told it: reduced once a frame, not once a cell.
 std::array<TermColor, 256> Colors(const pc::Frame& frame, ColorDepth depth) {
   std::array<TermColor, 256> colors;
-  for (int i = 0; i < 256; ++i) colors[i] = ReduceColor(DacRgb(frame, i), depth);
+  for (int i = 0; i < 256; ++i) colors[i] = ReduceColor(DacColor(frame, i) & 0xFFFFFF, depth);
   return colors;
 }
 
-TermCell Blank(TermColor background) { return {U' ', kAnyColor, background, false}; }
+TermCell Blank(TermColor background) {
+  return {U' ', kAnyColor, background, false};
+}
 
 void ComposeGraphics(const pc::Frame& frame, const std::array<TermColor, 256>& colors,
                      TermColor black, const CellRect& fit, TermScreen& screen) {
@@ -51,7 +47,7 @@ void ComposeGraphics(const pc::Frame& frame, const std::array<TermColor, 256>& c
   }
 }
 
-void ComposeText(const pc::Frame& frame, Blink blink, const std::array<TermColor, 256>& colors,
+void ComposeText(const pc::Frame& frame, BlinkPhase blink, const std::array<TermColor, 256>& colors,
                  const CellRect& fit, TermScreen& screen) {
   const int frameColumns = std::clamp(frame.width, 1, 80);
   const bool showCursor = frame.cursorVisible && blink.cursorOn;
@@ -106,8 +102,8 @@ CellRect FitText(const pc::Frame& frame, int columns, int rows) {
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }
 
-void ComposeScreen(const pc::Frame& frame, Blink blink, ColorDepth depth, int columns, int rows,
-                   TermScreen& screen) {
+void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
+                   int rows, TermScreen& screen) {
   columns = std::max(columns, 0);
   rows = std::max(rows, 0);
   const auto colors = Colors(frame, depth);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/picture.h"
 #include "hosts/terminal/colors.h"
 #include "pc/frame.h"
 
@@ -42,14 +43,8 @@ CellRect FitGraphics(int columns, int rows);
 // Where a text screen goes: one cell per cell, centred; cut where the terminal is smaller.
 CellRect FitText(const pc::Frame& frame, int columns, int rows);
 
-// The blink phase the screen is drawn in.
-struct Blink {
-  bool cursorOn = true;
-  bool charactersOn = true;
-};
-
 // The whole terminal of `columns` x `rows` for this frame.
-void ComposeScreen(const pc::Frame& frame, Blink blink, ColorDepth depth, int columns, int rows,
-                   TermScreen& screen);
+void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
+                   int rows, TermScreen& screen);
 
 }  // namespace zentrova::hosts

@@ -36,10 +36,14 @@ void AppendColor(TermColor color, ColorDepth depth, unsigned base, std::string& 
   }
 }
 
-int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+int Utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
 
 // A cursor move of this many bytes to the right: ESC [ n C, n left out when 1.
-int ForwardCost(int columns) { return columns == 1 ? 3 : columns < 10 ? 4 : columns < 100 ? 5 : 6; }
+int ForwardCost(int columns) {
+  return columns == 1 ? 3 : columns < 10 ? 4 : columns < 100 ? 5 : 6;
+}
 
 }  // namespace
 
