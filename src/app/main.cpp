@@ -8,6 +8,7 @@
 #include "app/run_system.h"
 #include "hosts/common/run_options.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/terminal/terminal_host.h"
 #include "state/program.h"
 #ifdef ZENTROVA_HAVE_WINDOW
 #include "hosts/window/window_host.h"
@@ -41,7 +42,23 @@ int main(int argc, char** argv) {
   }
 
   HostKind host = options.host;
-  if (host == HostKind::kAuto) host = DisplayAvailable() ? HostKind::kWindow : HostKind::kTerminal;
+  if (host == HostKind::kAuto) {
+#ifdef ZENTROVA_HAVE_WINDOW
+    const bool window = DisplayAvailable();
+#else
+    const bool window = false;
+#endif
+    if (window) {
+      host = HostKind::kWindow;
+    } else if (TerminalAvailable()) {
+      host = HostKind::kTerminal;
+    } else {
+      std::fprintf(stderr,
+                   "zentrova: no display and no terminal to show the animation on; "
+                   "use --headless\n");
+      return 2;
+    }
+  }
 
   RunStats stats;
   int status = 0;
@@ -61,10 +78,8 @@ int main(int argc, char** argv) {
 #endif
     case HostKind::kTerminal:
     case HostKind::kAuto:
-      std::fprintf(stderr,
-                   "zentrova: no display found and no terminal host is built yet; "
-                   "use --headless, or run under X11 or Wayland\n");
-      return 2;
+      status = RunTerminal(options, stats, zentrova::app::RunSystem);
+      break;
   }
   if (options.stats) std::fprintf(stderr, "%s\n", FormatStats(stats).c_str());
   return status;
