@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           libsdl2-dev xvfb xauth xdotool x11-apps imagemagick time
           clang libclang-rt-14-dev bc
-          libgif-dev libwebp-dev)
+          libgif-dev libwebp-dev
+          tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -73,10 +73,14 @@ void WriteAllBlocking(int fd, const char* data, size_t length) {
 void RestoreTerminal() {
   if (!gShared.entered) return;
   gShared.entered = 0;
+  // The shell may have taken the terminal already (it saw the rest of a job stop): give it
+  // back all the same instead of being stopped halfway by SIGTTOU.
+  const auto ttou = signal(SIGTTOU, SIG_IGN);
   fcntl(gShared.terminalFd, F_SETFL, gShared.savedFlags);
   fcntl(STDIN_FILENO, F_SETFL, gShared.savedInputFlags);
   WriteAllBlocking(gShared.terminalFd, gShared.restore, gShared.restoreLength);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gShared.saved);
+  signal(SIGTTOU, ttou);
 }
 
 void OnSignal(int sig) {
