@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "pc/cp437.h"
 #include "pc/scan_codes.h"
 
 namespace zentrova::hosts {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 namespace zentrova::hosts {
