@@ -6,7 +6,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           libsdl2-dev xvfb xauth xdotool x11-apps imagemagick time
           clang libclang-rt-14-dev bc
           libgif-dev libwebp-dev
-          tmux)
+          tmux
+          man-db libxml2-utils desktop-file-utils dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
