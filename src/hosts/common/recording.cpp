@@ -159,17 +159,19 @@ void Recorder::Capture(const pc::Pc& pc, int64_t untilRefresh, int64_t untilMicr
   }
   pc.Snapshot(*previous_);
   std::swap(previous_, frame_);
-  if (first_ || !(*frame_ == *previous_)) {
-    const IndexedImage image = RenderIndexed(*frame_);
-    if (first_) RecordSize(options_, image.width, image.height, width_, height_);
-    if (image.width == width_ && image.height == height_) {
-      fitted_ = image;
-    } else {
-      FitImage(image, width_, height_, fitted_);
-    }
-    changed_ = true;
-  }
+  // Drawn only when a tick shows it: at 50 ticks a second some refreshes are never seen.
+  if (first_ || !(*frame_ == *previous_)) changed_ = true;
   Emit(std::min(RetraceStartMicros(untilRefresh), untilMicros));
+}
+
+void Recorder::Draw() {
+  const IndexedImage image = RenderIndexed(*frame_);
+  if (first_) RecordSize(options_, image.width, image.height, width_, height_);
+  if (image.width == width_ && image.height == height_) {
+    fitted_ = image;
+  } else {
+    FitImage(image, width_, height_, fitted_);
+  }
 }
 
 void Recorder::Emit(int64_t untilMicros) {
@@ -177,6 +179,7 @@ void Recorder::Emit(int64_t untilMicros) {
     const int64_t at = TickMicros(nextTick_, ticksPerSecond_);
     const bool due = at < untilMicros;
     if (!first_ && !due) break;
+    if (changed_) Draw();
     // The first frame stands from the start of the recording.
     if (!encoder_->Tick(fitted_, changed_, first_ ? *origin_ : at)) {
       Fail();

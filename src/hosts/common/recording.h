@@ -82,6 +82,7 @@ class Recorder {
   // `untilMicros` as well.
   void Capture(const pc::Pc& pc, int64_t untilRefresh, int64_t untilMicros);
   void Emit(int64_t untilMicros);
+  void Draw();
   void Fail();
 
   std::unique_ptr<Encoder> encoder_;
@@ -92,7 +93,7 @@ class Recorder {
   int64_t nextTick_ = 0;
   bool started_ = false;  // a frame after the boot screen has been taken
   bool finishing_ = false;
-  bool changed_ = false;
+  bool changed_ = false;  // the screen taken last is not drawn yet
   bool first_ = true;
   std::unique_ptr<pc::Frame> frame_;     // the screen of the latest refresh taken
   std::unique_ptr<pc::Frame> previous_;  // the one before, to see what changed

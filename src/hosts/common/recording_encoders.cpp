@@ -47,6 +47,39 @@ namespace {
          a.pixels == b.pixels;
 }
 
+// The box of pixels that differ between two pictures of one size; empty (left >= right) when
+// none does.
+[[maybe_unused]] void ChangedBox(const IndexedImage& image, const IndexedImage& last, int& left,
+                                 int& top, int& right, int& bottom) {
+  const int width = image.width;
+  const std::array<bool, 256> differs = EntriesDiffer(image, last);
+  const bool samePalette = image.palette == last.palette;
+  left = width;
+  top = image.height;
+  right = 0;
+  bottom = 0;
+  for (int y = 0; y < image.height; ++y) {
+    const size_t row = static_cast<size_t>(y) * width;
+    const uint8_t* a = image.pixels.data() + row;
+    const uint8_t* b = last.pixels.data() + row;
+    if (samePalette && std::memcmp(a, b, static_cast<size_t>(width)) == 0) continue;
+    // Only the columns outside the box so far can widen it; with equal palettes the row is
+    // known to differ, else it has to be searched whole.
+    const int limit = samePalette ? left : width;
+    int x = 0;
+    while (x < limit && !PixelsDiffer(image, last, row + x, differs)) ++x;
+    if (x == width) continue;
+    top = std::min(top, y);
+    bottom = y + 1;
+    left = std::min(left, x);
+    int end = width;
+    while (end > std::max(right, x + 1) && !PixelsDiffer(image, last, row + end - 1, differs)) {
+      --end;
+    }
+    right = std::max(right, end);
+  }
+}
+
 // A file written under a temporary name that takes the final one only when complete, so that a
 // failed recording never leaves a broken file nor costs an earlier one.
 class OutputFile {
@@ -245,21 +278,7 @@ class GifEncoder : public Encoder {
       if (!Start(image)) return false;
     } else {
       // Only the box of what changed since the last written picture.
-      const std::array<bool, 256> differs = EntriesDiffer(image, last_);
-      left = image.width;
-      top = image.height;
-      right = 0;
-      bottom = 0;
-      for (int y = 0; y < image.height; ++y) {
-        const size_t row = static_cast<size_t>(y) * image.width;
-        for (int x = 0; x < image.width; ++x) {
-          if (!PixelsDiffer(image, last_, row + x, differs)) continue;
-          left = std::min(left, x);
-          right = std::max(right, x + 1);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y + 1);
-        }
-      }
+      ChangedBox(image, last_, left, top, right, bottom);
       if (left >= right) {
         // Nothing shows a change: one pixel as it was carries the delay.
         left = top = 0;
