@@ -22,6 +22,7 @@ void OnEndSignal(int) {
 class EndSignals {
  public:
   EndSignals() {
+    endSignalled = 0;
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
