@@ -380,6 +380,30 @@ INSTANTIATE_TEST_SUITE_P(Formats, RecordingFile, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecordingFile);
 
+#ifdef ZENTROVA_HAVE_WEBP
+// Esc at the top level: the recording ends where shutdown begins, on the scene's last refresh,
+// not on the text screen that shutdown gives back.
+TEST(RecordingEnds, EscEndsTheRecordingOnTheScene) {
+  const std::string file = FreshFolder("out") + "/esc.webp";
+  RunOptions options =
+      Options({"--headless", "--seed", "7", "--keys", "+1.5 esc", "--record", file});
+  options.dataDir = FreshFolder("data");
+  RunStats stats;
+  ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
+  const Reference reference = RunReference(options);
+  const Movie movie = DecodeWebp(file);
+  ASSERT_TRUE(movie.ok);
+  ASSERT_FALSE(movie.frames.empty());
+  // The recording ends within a refresh of the last one the scene showed; shutdown's retrace
+  // waits after it are not recorded.
+  const int64_t lastRefresh = TickAt(reference.refreshes.rbegin()->first, pc::kRetraceHz);
+  EXPECT_GE(movie.frames.back().end, Millis(lastRefresh));
+  EXPECT_LE(movie.frames.back().end, Millis(lastRefresh + 1'000'000 / pc::kRetraceHz + 64));
+  EXPECT_GT(stats.micros, movie.frames.back().end * 1000 + 10'000);
+  EXPECT_EQ(movie.frames.back().rgb, Rgb(reference.refreshes.rbegin()->second));
+}
+#endif
+
 TEST(RecordingSize, FourByThreeAndScale) {
   struct Row {
     int scale;
