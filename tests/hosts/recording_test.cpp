@@ -498,6 +498,7 @@ TEST(RecordingEnds, ASignalEndsTheRunWithAPlayableFile) {
     EXPECT_TRUE(movie.ok) << signal;
     EXPECT_GT(movie.frames.size(), 10u) << signal;
     EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+    std::filesystem::remove(file);  // megabytes
   }
 }
 #endif

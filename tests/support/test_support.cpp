@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace zentrova::testing {
 
@@ -15,8 +16,10 @@ std::string FreshFolder(const std::string& name) {
   for (char& c : test) {
     if (c == '/') c = '_';
   }
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zentrova-tests" /
-                                       (test + "-" + name + "-" + std::to_string(++counter));
+  // The process id keeps apart runs of the same test from several checkouts at once.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "zentrova-tests" /
+      (test + "-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder.string();
