@@ -278,20 +278,51 @@ TEST(WritePng, TextScreenReadsBackAsTheRenderedCells) {
   EXPECT_EQ(png.palette[0x3E].blue, Widen(21));
 }
 
-#else
-
-TEST(WritePng, WithoutLibpngRefusesWithAMessage) {
-  TempDir dir;
+// The encoder of builds without libpng: libpng reads back the same picture, for a mode-13h
+// frame (one stored block is not enough for 64200 bytes) and a text screen (four blocks).
+TEST(EncodeStoredPng, LibpngReadsBackThePicture) {
   VirtualHost host;
   pc::Pc pc(host);
-  pc::Frame frame;
-  pc.Snapshot(frame);
-  std::string error;
-  EXPECT_FALSE(WriteScreenshot(frame, dir.File("x.png"), error));
-  EXPECT_NE(error.find("PNG"), std::string::npos) << error;
+  pc::Frame graphics = Mode13hFrame(pc);
+  pc.SetVideoMode(3);
+  pc.SetTextColor(14);
+  pc.Print("\xDB stored");
+  pc::Frame text;
+  pc.Snapshot(text);
+  for (const pc::Frame* frame : {&graphics, &text}) {
+    const IndexedImage image = RenderIndexed(*frame);
+    std::vector<uint8_t> bytes = EncodeStoredPng(image);
+    ASSERT_FALSE(bytes.empty());
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    const ReadBack png = ReadPngFrom(file);
+    std::fclose(file);
+    ASSERT_EQ(png.width, static_cast<png_uint_32>(image.width));
+    ASSERT_EQ(png.height, static_cast<png_uint_32>(image.height));
+    EXPECT_EQ(png.bitDepth, 8);
+    EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.pixels, image.pixels);
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(png.palette[i].red, image.palette[3 * i]) << i;
+      ASSERT_EQ(png.palette[i].blue, image.palette[3 * i + 2]) << i;
+    }
+  }
 }
 
 #endif
+
+TEST(EncodeStoredPng, RefusesAnImageThatDoesNotAddUp) {
+  IndexedImage image;
+  EXPECT_TRUE(EncodeStoredPng(image).empty());
+  image.width = 2;
+  image.height = 2;
+  image.pixels.assign(3, 0);
+  image.palette.assign(768, 0);
+  EXPECT_TRUE(EncodeStoredPng(image).empty());
+  image.pixels.assign(4, 0);
+  EXPECT_FALSE(EncodeStoredPng(image).empty());
+}
 
 }  // namespace
 }  // namespace zentrova::hosts

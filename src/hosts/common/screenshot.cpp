@@ -1,6 +1,7 @@
 #include "hosts/common/screenshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -169,12 +170,103 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
 
 #else
 
-bool WritePng(const IndexedImage&, const std::string& path, std::string& error) {
-  error = path + ": this build has no PNG support (libpng was not found)";
-  return false;
+bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {
+  const std::vector<uint8_t> bytes = EncodeStoredPng(image);
+  if (bytes.empty()) {
+    error = path + ": no picture to write";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    error = path + ": " + std::strerror(errno);
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
 }
 
 #endif
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+  PutBig32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  PutBig32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeStoredPng(const IndexedImage& image) {
+  if (image.width <= 0 || image.height <= 0 || image.palette.size() != 256 * 3 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    return {};
+  }
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  PutBig32(header, static_cast<uint32_t>(image.width));
+  PutBig32(header, static_cast<uint32_t>(image.height));
+  header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit indexed, no interlace
+  PutChunk(out, "IHDR", header);
+  PutChunk(out, "PLTE", image.palette);
+
+  // Each row is filter byte 0 and the row; the zlib stream carries it in stored blocks.
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<size_t>(image.width + 1) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    raw.push_back(0);
+    const auto row = image.pixels.begin() + static_cast<ptrdiff_t>(y) * image.width;
+    raw.insert(raw.end(), row, row + image.width);
+  }
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size();) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<uint8_t>(n));
+    z.push_back(static_cast<uint8_t>(n >> 8));
+    z.push_back(static_cast<uint8_t>(~n));
+    z.push_back(static_cast<uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(at),
+             raw.begin() + static_cast<ptrdiff_t>(at + n));
+    at += n;
+  }
+  uint32_t a = 1, b = 0;
+  for (const uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  PutBig32(z, (b << 16) | a);
+  PutChunk(out, "IDAT", z);
+  PutChunk(out, "IEND", {});
+  return out;
+}
 
 bool WriteScreenshot(const pc::Frame& frame, const std::string& path, std::string& error) {
   const std::string ext = Extension(path);

@@ -28,5 +28,8 @@ std::string TextScreen(const pc::Frame& frame);
 // Returns false with a message when it cannot.
 bool WriteScreenshot(const pc::Frame& frame, const std::string& path, std::string& error);
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error);
+// The same picture as PNG bytes with uncompressed (stored) deflate blocks: needs no zlib, so
+// builds without libpng (the browser's) write the same format. Empty for an invalid image.
+std::vector<uint8_t> EncodeStoredPng(const IndexedImage& image);
 
 }  // namespace zentrova::hosts

@@ -1,0 +1,38 @@
+// The page's program: the options come from the page's address (the page turns them into
+// arguments), the data folder is the one the page keeps in the browser's storage.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "hosts/common/run_options.h"
+#include "hosts/web/web_host.h"
+
+int main(int argc, char** argv) {
+  using namespace zentrova::hosts;
+  RunOptions options;
+  std::string error;
+  if (!ParseRunOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.host != HostKind::kAuto) {
+    std::fprintf(stderr, "zentrova: the page has only the browser's host\n");
+    return 2;
+  }
+  if (options.dataDir) {
+    std::fprintf(stderr, "zentrova: --data-dir: the page keeps its files in %s\n", kWebDataFolder);
+    return 2;
+  }
+  // The pictures live in the current folder: keep them with the rest, so they persist too.
+  options.dataDir = kWebDataFolder;
+  if (::chdir(kWebDataFolder) != 0) {
+    std::fprintf(stderr, "zentrova: no data folder %s\n", kWebDataFolder);
+    return 1;
+  }
+  RunStats stats;
+  const int status = RunWeb(options, stats);
+  if (options.stats) std::fprintf(stderr, "%s\n", FormatStats(stats).c_str());
+  return status;
+}

@@ -1,0 +1,296 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/common/dom_keys.h"
+#include "hosts/common/run_system.h"
+#include "hosts/common/screenshot.h"
+#include "hosts/common/script_player.h"
+#include "hosts/window/picture.h"
+#include "pc/host.h"
+#include "pc/pc.h"
+
+// The page's side (page/index.html defines the Module functions these call).
+EM_JS(void, zentrova_js_present, (const uint8_t* rgba, int width, int height, uint32_t border), {
+  Module.zentrovaPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border);
+});
+EM_JS(void, zentrova_js_tone, (int hertz), { Module.zentrovaTone(hertz); });
+EM_JS(void, zentrova_js_print, (const char* text), { Module.zentrovaPrint(UTF8ToString(text)); });
+EM_JS(void, zentrova_js_ended, (int status, const char* stats), {
+  Module.zentrovaEnded(status, UTF8ToString(stats));
+});
+// Sleeps until `ms` have passed or a key arrives; listed in ASYNCIFY_IMPORTS.
+EM_JS(void, zentrova_js_wait, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) {
+    var done = false;
+    var finish = function() {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      Module.zentrovaWake = null;
+      wakeUp();
+    };
+    var timer = setTimeout(finish, ms);
+    Module.zentrovaWake = function() { setTimeout(finish, 0); };
+  });
+});
+
+namespace zentrova::hosts {
+
+namespace {
+
+// The browser gets its turn at least this often while the system polls without sleeping.
+constexpr int64_t kYieldMicros = 8'000;
+constexpr size_t kKeyQueueLimit = 64;
+constexpr size_t kTypedLogLimit = 256;
+
+using Snaps = std::map<std::string, std::vector<uint8_t>>;
+
+class WebHost : public pc::Host {
+ public:
+  WebHost(std::optional<double> runForSeconds, std::vector<ScriptStep> script, Snaps& snaps)
+      : start_(emscripten_get_now()), player_(std::move(script)), snaps_(&snaps) {
+    if (runForSeconds) endAt_ = static_cast<int64_t>(std::llround(*runForSeconds * 1e6));
+    player_.SetSnapSink([this](const std::string& file, const pc::Frame& frame) {
+      (*snaps_)[file] = EncodeStoredPng(RenderIndexed(frame));
+    });
+  }
+
+  int64_t Micros() override {
+    return static_cast<int64_t>((emscripten_get_now() - start_) * 1000.0);
+  }
+  uint32_t CalendarSeconds() override { return static_cast<uint32_t>(std::time(nullptr)); }
+
+  bool WaitUntil(pc::Pc& pc, int64_t micros) override {
+    Attach(pc);
+    for (;;) {
+      if (Ended()) return false;
+      const int64_t now = Micros();
+      if (now >= micros) break;
+      Sleep(micros - now);
+    }
+    Serve(pc);
+    return !Ended();
+  }
+
+  bool Look(pc::Pc& pc) override {
+    Attach(pc);
+    if (Micros() - lastYield_ >= kYieldMicros) Sleep(0);
+    Serve(pc);
+    if (Ended()) return false;
+    return !(player_.Finished(Micros()) && scripted_ && !endAt_ && pc.KeyboardEmpty());
+  }
+
+  bool WaitForKey(pc::Pc& pc) override {
+    Attach(pc);
+    for (;;) {
+      Serve(pc);
+      if (!pc.KeyboardEmpty()) return true;
+      if (Ended()) return false;
+      if (scripted_ && player_.Finished(Micros()) && !endAt_) return false;
+      // Wake for the next script step, the end of the run, or a key (the page wakes us).
+      int64_t until = INT64_MAX;
+      if (!player_.Done()) until = std::min(until, std::max(player_.DueAt(), Micros() + 1000));
+      if (endAt_) until = std::min(until, *endAt_);
+      const double ms = until == INT64_MAX ? 1000.0 : (until - Micros()) / 1000.0;
+      lastYield_ = Micros();
+      zentrova_js_wait(std::clamp(ms, 0.0, 1000.0));
+    }
+  }
+
+  void ToneChanged(int hertz) override { zentrova_js_tone(hertz); }
+
+  // --- the page's side ---
+  void PushKey(pc::KeyPair key) {
+    if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
+  }
+  // Presents the latest frame when it changed; true when it did.
+  bool Present() {
+    if (pc_ == nullptr) return false;
+    pc_->Snapshot(*latest_);
+    const BlinkPhase phase = BlinkPhaseAt(Micros());
+    const bool blinkMatters = DependsOnBlink(*latest_);
+    if (presented_ && *latest_ == *shown_ && (!blinkMatters || phase == shownPhase_)) {
+      return false;
+    }
+    const PictureSize size = PictureSizeOf(*latest_);
+    if (size.width <= 0 || size.height <= 0) return false;
+    argb_.resize(static_cast<size_t>(size.width) * size.height);
+    RenderPicture(*latest_, phase, argb_.data(), size.width);
+    rgba_.resize(argb_.size() * 4);
+    for (size_t i = 0; i < argb_.size(); ++i) {
+      const uint32_t p = argb_[i];
+      rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
+      rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+      rgba_[4 * i + 2] = static_cast<uint8_t>(p);
+      rgba_[4 * i + 3] = 255;
+    }
+    zentrova_js_present(rgba_.data(), size.width, size.height,
+                        BorderColor(*latest_) & 0xFFFFFF);
+    std::swap(latest_, shown_);
+    shownPhase_ = phase;
+    presented_ = true;
+    ++frames_;
+    return true;
+  }
+  // The PNG of what the screen shows now (empty before the first frame).
+  std::vector<uint8_t> Screenshot() {
+    if (pc_ == nullptr) return {};
+    pc_->Snapshot(*latest_);
+    return EncodeStoredPng(RenderIndexed(*latest_));
+  }
+  std::string TypedLog() const {
+    std::string out;
+    for (const pc::KeyPair& key : typed_) {
+      out += std::to_string(key.character) + "," + std::to_string(key.scan) + " ";
+    }
+    return out;
+  }
+  void RequestEnd() { endRequested_ = true; }
+  void SetScripted(bool scripted) { scripted_ = scripted; }
+  uint64_t frames() const { return frames_; }
+  const std::vector<std::string>& ScriptErrors() const { return player_.Errors(); }
+
+ private:
+  void Attach(pc::Pc& pc) { pc_ = &pc; }
+  bool Ended() {
+    if (endRequested_) return true;
+    if (endAt_ && Micros() >= *endAt_) return true;
+    return false;
+  }
+  void Sleep(int64_t micros) {
+    lastYield_ = Micros();
+    emscripten_sleep(static_cast<unsigned>(std::min<int64_t>(micros / 1000, 1000)));
+  }
+  // Types the script's keys and the page's keys, each only into an empty keyboard so that no
+  // flush of the system swallows one.
+  void Serve(pc::Pc& pc) {
+    player_.OnLook(pc, Micros());
+    while (!keys_.empty() && pc.KeyboardEmpty()) {
+      const pc::KeyPair key = keys_.front();
+      keys_.pop_front();
+      if (!pc.TypeKey(key)) break;
+      if (typed_.size() < kTypedLogLimit) typed_.push_back(key);
+    }
+  }
+
+  const double start_;
+  std::optional<int64_t> endAt_;
+  ScriptPlayer player_;
+  bool scripted_ = false;
+  bool endRequested_ = false;
+  pc::Pc* pc_ = nullptr;
+  int64_t lastYield_ = 0;
+  std::deque<pc::KeyPair> keys_;
+  std::vector<pc::KeyPair> typed_;
+  Snaps* snaps_;
+  std::unique_ptr<pc::Frame> latest_ = std::make_unique<pc::Frame>();
+  std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
+  BlinkPhase shownPhase_;
+  bool presented_ = false;
+  uint64_t frames_ = 0;
+  std::vector<uint32_t> argb_;
+  std::vector<uint8_t> rgba_;
+};
+
+// What the page's entry points reach: the host while it runs, the script's snaps (kept after
+// the run, for the page's checks after Esc) and the bytes of the last answer.
+struct Bridge {
+  WebHost* host = nullptr;
+  Snaps snaps;
+  std::vector<uint8_t> buffer;
+  std::string text;
+};
+Bridge& ThePage() {
+  static Bridge bridge;
+  return bridge;
+}
+
+}  // namespace
+
+int RunWeb(const RunOptions& options, RunStats& stats) {
+  std::vector<ScriptStep> script;
+  std::string error;
+  ParseKeyScript(options.keys, script, error);  // already checked with the options
+  const bool scripted = !script.empty();
+  Bridge& page = ThePage();
+  WebHost host(options.runFor, std::move(script), page.snaps);
+  host.SetScripted(scripted);
+  page.host = &host;
+  Session session = MakeSession(host, options);
+  session.pc->SetConsoleSink([](const std::string& text) { zentrova_js_print(text.c_str()); });
+  const int status = RunSession(session, host, options, stats);
+  host.Present();  // the screen as the run left it
+  stats.frames = host.frames();
+  for (const std::string& message : host.ScriptErrors()) {
+    zentrova_js_print(("zentrova: " + message + "\n").c_str());
+  }
+  page.host = nullptr;
+  zentrova_js_ended(status, options.stats ? FormatStats(stats).c_str() : "");
+  return status;
+}
+
+}  // namespace zentrova::hosts
+
+using zentrova::hosts::ThePage;
+
+// The page's entry points.
+extern "C" {
+
+// A keydown: 0 not ours (let the browser have it), 1 typed, 2 fullscreen, 3 screenshot.
+EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int modifiers) {
+  using zentrova::hosts::DomKeyAction;
+  zentrova::hosts::DomKey event{code, key, (modifiers & 1) != 0, (modifiers & 2) != 0,
+                                (modifiers & 4) != 0, (modifiers & 8) != 0};
+  const DomKeyAction action = MapDomKey(event);
+  switch (action.kind) {
+    case DomKeyAction::Kind::kNone:
+      return 0;
+    case DomKeyAction::Kind::kPair:
+      if (ThePage().host) ThePage().host->PushKey(action.pair);
+      return 1;
+    case DomKeyAction::Kind::kFullscreen:
+      return 2;
+    case DomKeyAction::Kind::kScreenshot:
+      return 3;
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int zentrova_present() {
+  return ThePage().host && ThePage().host->Present() ? 1 : 0;
+}
+
+// The PNG of the screen now, or of a named snap of the --keys script: its length; the bytes are
+// at zentrova_buffer().
+EMSCRIPTEN_KEEPALIVE int zentrova_screenshot() {
+  auto& page = ThePage();
+  page.buffer = page.host ? page.host->Screenshot() : std::vector<uint8_t>{};
+  return static_cast<int>(page.buffer.size());
+}
+EMSCRIPTEN_KEEPALIVE int zentrova_snap(const char* name) {
+  auto& page = ThePage();
+  const auto it = page.snaps.find(name);
+  page.buffer = it == page.snaps.end() ? std::vector<uint8_t>{} : it->second;
+  return static_cast<int>(page.buffer.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* zentrova_buffer() {
+  return ThePage().buffer.data();
+}
+// The pairs typed into the PC so far, "character,scan " each (for the page's checks).
+EMSCRIPTEN_KEEPALIVE const char* zentrova_typed() {
+  auto& page = ThePage();
+  if (page.host) page.text = page.host->TypedLog();
+  return page.text.c_str();
+}
+
+}  // extern "C"

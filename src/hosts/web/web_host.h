@@ -1,0 +1,18 @@
+#pragma once
+// The browser front-end: the system runs on the page's own thread and gives the browser its turn
+// at every sleep and, at least once a display refresh, at a key poll (the waits unwind through
+// Asyncify). The page presents from requestAnimationFrame, types keys from its keyboard events
+// and plays the tone through Web Audio; see page/index.html.
+
+#include "hosts/common/run_options.h"
+
+namespace zentrova::hosts {
+
+// Where the page keeps the data folder and the pictures: an IndexedDB-backed folder that the
+// page mounts and fills before the run starts.
+inline constexpr const char* kWebDataFolder = "/zentrova";
+
+// Runs the program in the page; fills stats and returns the exit status.
+int RunWeb(const RunOptions& options, RunStats& stats);
+
+}  // namespace zentrova::hosts
