@@ -7,7 +7,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           clang libclang-rt-14-dev bc
           libgif-dev libwebp-dev
           tmux
-          man-db libxml2-utils desktop-file-utils dpkg-dev)
+          man-db libxml2-utils desktop-file-utils dpkg-dev
+          emscripten chromium-headless-shell)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

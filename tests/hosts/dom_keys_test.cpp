@@ -73,7 +73,7 @@ TEST(MapDomKey, EventsReadAsThePcKeyboardPairs) {
 
 TEST(PcCharacterOf, OneCharacterOfUtf8OrNothing) {
   EXPECT_EQ(PcCharacterOf("a"), 'a');
-  EXPECT_EQ(PcCharacterOf("\xC3\xBC"), 0x81);  // u with diaeresis
+  EXPECT_EQ(PcCharacterOf("\xC3\xBC"), 0x81);      // u with diaeresis
   EXPECT_EQ(PcCharacterOf("\xE2\x96\x88"), 0xDB);  // full block
   EXPECT_EQ(PcCharacterOf(""), 0);
   EXPECT_EQ(PcCharacterOf("ab"), 0);        // a key name, not a character

@@ -49,14 +49,14 @@ constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38
 
 // Set 1 scan codes of the other keys that have one, by DOM code.
 constexpr std::pair<std::string_view, uint8_t> kScanCodes[] = {
-    {"Escape", 1},        {"Minus", 12},         {"Equal", 13},          {"Backspace", 14},
-    {"Tab", 15},          {"BracketLeft", 26},   {"BracketRight", 27},   {"Enter", 28},
-    {"NumpadEnter", 28},  {"Semicolon", 39},     {"Quote", 40},          {"Backquote", 41},
-    {"Backslash", 43},    {"Comma", 51},         {"Period", 52},         {"Slash", 53},
-    {"NumpadDivide", 53}, {"NumpadMultiply", 55}, {"Space", 57},         {"Numpad7", 71},
-    {"Numpad8", 72},      {"Numpad9", 73},       {"NumpadSubtract", 74}, {"Numpad4", 75},
-    {"Numpad5", 76},      {"Numpad6", 77},       {"NumpadAdd", 78},      {"Numpad1", 79},
-    {"Numpad2", 80},      {"Numpad3", 81},       {"Numpad0", 82},        {"NumpadDecimal", 83},
+    {"Escape", 1},         {"Minus", 12},          {"Equal", 13},          {"Backspace", 14},
+    {"Tab", 15},           {"BracketLeft", 26},    {"BracketRight", 27},   {"Enter", 28},
+    {"NumpadEnter", 28},   {"Semicolon", 39},      {"Quote", 40},          {"Backquote", 41},
+    {"Backslash", 43},     {"Comma", 51},          {"Period", 52},         {"Slash", 53},
+    {"NumpadDivide", 53},  {"NumpadMultiply", 55}, {"Space", 57},          {"Numpad7", 71},
+    {"Numpad8", 72},       {"Numpad9", 73},        {"NumpadSubtract", 74}, {"Numpad4", 75},
+    {"Numpad5", 76},       {"Numpad6", 77},        {"NumpadAdd", 78},      {"Numpad1", 79},
+    {"Numpad2", 80},       {"Numpad3", 81},        {"Numpad0", 82},        {"NumpadDecimal", 83},
     {"IntlBackslash", 86},
 };
 
@@ -72,9 +72,8 @@ uint8_t ScanOf(std::string_view code) {
 // The cursor block, and the keypad when its key says it is a cursor key (Num Lock off).
 std::optional<uint8_t> NavigationScan(const DomKey& event) {
   static constexpr std::pair<std::string_view, uint8_t> kNavigation[] = {
-      {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77},
-      {"Home", 71},    {"End", 79},       {"PageUp", 73},    {"PageDown", 81},
-      {"Insert", 82},  {"Delete", 83},
+      {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
+      {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83},
   };
   for (const auto& [name, scan] : kNavigation) {
     if (name == event.code) return scan;

@@ -14,7 +14,8 @@ set_target_properties(zentrova_page PROPERTIES OUTPUT_NAME zentrova
 target_link_options(zentrova_page PRIVATE
   -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zentrova_js_wait']" -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMODULARIZE=0 -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS','IDBFS','callMain']"
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8','FS','IDBFS','callMain']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   -sINVOKE_RUN=0)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/hosts/web/page/index.html

@@ -25,9 +25,8 @@ EM_JS(void, zentrova_js_present, (const uint8_t* rgba, int width, int height, ui
 });
 EM_JS(void, zentrova_js_tone, (int hertz), { Module.zentrovaTone(hertz); });
 EM_JS(void, zentrova_js_print, (const char* text), { Module.zentrovaPrint(UTF8ToString(text)); });
-EM_JS(void, zentrova_js_ended, (int status, const char* stats), {
-  Module.zentrovaEnded(status, UTF8ToString(stats));
-});
+EM_JS(void, zentrova_js_ended, (int status, const char* stats),
+      { Module.zentrovaEnded(status, UTF8ToString(stats)); });
 // Sleeps until `ms` have passed or a key arrives; listed in ASYNCIFY_IMPORTS.
 EM_JS(void, zentrova_js_wait, (double ms), {
   Asyncify.handleSleep(function(wakeUp) {
@@ -40,7 +39,9 @@ EM_JS(void, zentrova_js_wait, (double ms), {
       wakeUp();
     };
     var timer = setTimeout(finish, ms);
-    Module.zentrovaWake = function() { setTimeout(finish, 0); };
+    Module.zentrovaWake = function() {
+      setTimeout(finish, 0);
+    };
   });
 });
 
@@ -78,7 +79,7 @@ class WebHost : public pc::Host {
       if (now >= micros) break;
       Sleep(micros - now);
     }
-    Serve(pc);
+    // Keys are typed only when the program looks for one, as on the headless host.
     return !Ended();
   }
 
@@ -134,8 +135,7 @@ class WebHost : public pc::Host {
       rgba_[4 * i + 2] = static_cast<uint8_t>(p);
       rgba_[4 * i + 3] = 255;
     }
-    zentrova_js_present(rgba_.data(), size.width, size.height,
-                        BorderColor(*latest_) & 0xFFFFFF);
+    zentrova_js_present(rgba_.data(), size.width, size.height, BorderColor(*latest_) & 0xFFFFFF);
     std::swap(latest_, shown_);
     shownPhase_ = phase;
     presented_ = true;
@@ -249,8 +249,12 @@ extern "C" {
 // A keydown: 0 not ours (let the browser have it), 1 typed, 2 fullscreen, 3 screenshot.
 EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int modifiers) {
   using zentrova::hosts::DomKeyAction;
-  zentrova::hosts::DomKey event{code, key, (modifiers & 1) != 0, (modifiers & 2) != 0,
-                                (modifiers & 4) != 0, (modifiers & 8) != 0};
+  zentrova::hosts::DomKey event{code,
+                                key,
+                                (modifiers & 1) != 0,
+                                (modifiers & 2) != 0,
+                                (modifiers & 4) != 0,
+                                (modifiers & 8) != 0};
   const DomKeyAction action = MapDomKey(event);
   switch (action.kind) {
     case DomKeyAction::Kind::kNone:

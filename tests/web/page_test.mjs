@@ -1,0 +1,158 @@
+// The page in headless chromium: with a seed and a key script in its address it shows the same
+// frames as the native headless host; keys sent through the browser arrive as the PC's pairs;
+// colour slots and the configuration survive a reload, as the same bytes as the desktop's files.
+// Usage: node --test tests/web/page_test.mjs  (ZENTROVA_BIN, ZENTROVA_PAGE, CHROMIUM)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { Browser, findChromium } from './cdp.mjs';
+import { readIndexedPng, pictureDifference } from './png.mjs';
+import { servePage } from '../../scripts/serve_page.mjs';
+
+const native = resolve(process.env.ZENTROVA_BIN ?? 'build/ci/zentrova');
+const pageFolder = resolve(process.env.ZENTROVA_PAGE ?? 'build/web/page');
+const chromium = findChromium();
+let server, base, work;
+
+before(async () => {
+  assert.ok(chromium, 'no chromium found (apt-get install chromium-headless-shell)');
+  server = await servePage(pageFolder);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  work = mkdtempSync(join(tmpdir(), 'zentrova-page-'));
+});
+after(() => {
+  server?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// The native headless run of the same script, in its own folder with a data folder `data`.
+function nativeRun(name, keys, dataFolder = join(work, name, 'data')) {
+  const dir = join(work, name);
+  const r = spawnSync(native, ['--headless', '--seed', '7', '--data-dir', dataFolder, '--keys', keys],
+                      { cwd: (spawnSync('mkdir', ['-p', dir]), dir), encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  return name => readIndexedPng(readFileSync(join(dir, name)));
+}
+
+function address(keys) {
+  return `${base}?seed=7&keys=${encodeURIComponent(keys)}`;
+}
+async function pageSnap(browser, name) {
+  const bytes = await browser.waitFor(`(s => s && Array.from(s))(zentrovaPage.snap(${JSON.stringify(name)}))`);
+  return readIndexedPng(Uint8Array.from(bytes));
+}
+
+// The canvas as the page shows it, against a native screenshot: mode 13h pixel for pixel; text
+// in 9-dot cells, whose first 8 dots are the screenshot's cell.
+async function canvasDifference(browser, png) {
+  const shown = await browser.evaluate(`(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(d.data) };
+  })()`);
+  const nine = shown.width === png.width / 8 * 9;
+  if (!nine && shown.width !== png.width) return `canvas ${shown.width} wide, picture ${png.width}`;
+  if (shown.height !== png.height) return `canvas ${shown.height} high, picture ${png.height}`;
+  let differing = 0;
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      const sx = nine ? Math.floor(x / 8) * 9 + (x % 8) : x;
+      const at = 4 * (y * shown.width + sx), entry = png.pixels[y * png.width + x];
+      for (let k = 0; k < 3; ++k) if (shown.data[at + k] !== png.palette[3 * entry + k]) { ++differing; break; }
+    }
+  }
+  return differing ? `${differing} pixels differ` : null;
+}
+
+test('the seeded page shows the native frames: first scene, after D, after Alt+X', async () => {
+  const keys = 'snap:1.png d snap:2.png alt+x snap:3.png space +600';
+  const expected = nativeRun('frames', keys);
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(address(keys));
+    for (const name of ['1.png', '2.png', '3.png']) {
+      assert.equal(pictureDifference(await pageSnap(browser, name), expected(name)), null, name);
+    }
+    // The program waits in Space's pause: the canvas holds the frame after Alt+X (a text mode,
+    // in 9-dot cells).
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await canvasDifference(browser, expected('3.png')), null, 'canvas after Alt+X');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('keys sent through the browser arrive as the PC keyboard pairs', async () => {
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    const ALT = 1, CTRL = 2, SHIFT = 8;
+    const keys = [
+      [{ key: 'd', code: 'KeyD', keyCode: 68, text: 'd' }, '100,32'],
+      [{ key: 'D', code: 'KeyD', keyCode: 68, text: 'D', modifiers: SHIFT }, '68,32'],
+      [{ key: '+', code: 'Equal', keyCode: 187, text: '+', modifiers: SHIFT }, '43,13'],
+      [{ key: 'x', code: 'KeyX', keyCode: 88, modifiers: ALT }, '0,45'],
+      [{ key: 'F', code: 'KeyF', keyCode: 70, modifiers: ALT | SHIFT }, '0,33'],
+      [{ key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 }, '0,72'],
+      [{ key: 'F4', code: 'F4', keyCode: 115 }, '0,62'],
+      [{ key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' }, '13,28'],
+      [{ key: 'Backspace', code: 'Backspace', keyCode: 8 }, '8,14'],
+      [{ key: 'Tab', code: 'Tab', keyCode: 9 }, '9,15'],
+      [{ key: 'c', code: 'KeyC', keyCode: 67, modifiers: CTRL }, '3,46'],
+      [{ key: '[', code: 'BracketLeft', keyCode: 219, modifiers: CTRL }, '27,1'],
+    ];
+    for (const [event] of keys) await browser.key(event);
+    const expected = keys.map(([, pair]) => pair).join(' ') + ' ';
+    const typed = await browser.waitFor(`(t => t.split(' ').length > ${keys.length} && t)(zentrovaPage.typed())`, 20)
+      .catch(async () => browser.evaluate('zentrovaPage.typed()'));
+    assert.equal(typed, expected);
+    // Ctrl+[ is Esc: the run ends with the farewell line and saves its files.
+    const ended = await browser.waitFor('zentrovaPage.ended');
+    assert.equal(ended.status, 0);
+    assert.match(await browser.evaluate('document.getElementById("console").textContent'), /normal shutdown/);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('colour slots and the configuration survive a reload, as the desktop files', async () => {
+  const first = 'alt+x snap:a.png alt+f s 0 0 0 alt+n 2 esc';
+  const second = 'snap:b.png alt+f l 0 0 0 snap:c.png space +600';
+  const data = join(work, 'desktop-data');
+  const expectedFirst = nativeRun('reload-1', first, data);
+  const nativeFiles = Object.fromEntries(readdirSync(data).map(f => [f, readFileSync(join(data, f))]));
+  const expectedSecond = nativeRun('reload-2', second, data);
+  assert.ok(nativeFiles['zentrova.vga'] && nativeFiles['zentrova.uco']);
+  assert.doesNotMatch(nativeFiles['zentrova.uco'].toString(), /NumberOfVisibleSquares = 4/);
+
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(address(first));
+    assert.equal(pictureDifference(await pageSnap(browser, 'a.png'), expectedFirst('a.png')), null, 'a');
+    await browser.waitFor('zentrovaPage.ended');
+    for (const [name, bytes] of Object.entries(nativeFiles)) {
+      const page = await browser.evaluate(`(f => f && Array.from(f))(zentrovaPage.file(${JSON.stringify(name)}))`);
+      assert.ok(page, `${name} is not in the page's data folder`);
+      assert.ok(Buffer.from(page).equals(bytes), `${name}: not the desktop's bytes`);
+    }
+    // A new page: the files come back from the browser's storage.
+    await browser.navigate(address(second));
+    const b = await pageSnap(browser, 'b.png');
+    assert.equal(pictureDifference(b, expectedSecond('b.png')), null, 'start with the saved configuration');
+    const c = await pageSnap(browser, 'c.png');
+    assert.equal(pictureDifference(c, expectedSecond('c.png')), null, 'after Alt+F L 000');
+    assert.ok(c.palette.equals(expectedFirst('a.png').palette), 'the colours saved before the reload are back');
+    // Paused in mode 13h: the canvas is the frame, the border shows DAC entry 0 (the margin).
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await canvasDifference(browser, c), null, 'canvas in mode 13h');
+    const border = await browser.evaluate('getComputedStyle(document.getElementById("screen")).backgroundColor');
+    assert.equal(border, `rgb(${c.palette[0]}, ${c.palette[1]}, ${c.palette[2]})`);
+  } finally {
+    await browser.close();
+  }
+});
