@@ -16,7 +16,7 @@
 
 namespace {
 
-bool DisplayAvailable() {
+[[maybe_unused]] bool DisplayAvailable() {  // unused without the window host
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/run_system.h"
 #include "hosts/common/run_options.h"
 #include "hosts/web/web_host.h"
 
@@ -31,8 +32,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zentrova: no data folder %s\n", kWebDataFolder);
     return 1;
   }
-  RunStats stats;
-  const int status = RunWeb(options, stats);
-  if (options.stats) std::fprintf(stderr, "%s\n", FormatStats(stats).c_str());
-  return status;
+  RunStats stats;  // the page shows the --stats line
+  return RunWeb(options, stats, zentrova::app::RunSystem);
 }

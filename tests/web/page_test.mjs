@@ -111,8 +111,14 @@ test('keys sent through the browser arrive as the PC keyboard pairs', async () =
     const typed = await browser.waitFor(`(t => t.split(' ').length > ${keys.length} && t)(zentrovaPage.typed())`, 20)
       .catch(async () => browser.evaluate('zentrovaPage.typed()'));
     assert.equal(typed, expected);
-    // Ctrl+[ is Esc: the run ends with the farewell line and saves its files.
-    const ended = await browser.waitFor('zentrovaPage.ended');
+    // Ctrl+[ is Esc: a few more leave whatever prompt the keys above opened and end the run,
+    // with the farewell line.
+    let ended = null;
+    for (let i = 0; i < 6 && !ended; ++i) {
+      await browser.key({ key: '[', code: 'BracketLeft', keyCode: 219, modifiers: CTRL });
+      ended = await browser.waitFor('zentrovaPage.ended', 2).catch(() => null);
+    }
+    assert.ok(ended, 'Ctrl+[ did not end the run');
     assert.equal(ended.status, 0);
     assert.match(await browser.evaluate('document.getElementById("console").textContent'), /normal shutdown/);
   } finally {

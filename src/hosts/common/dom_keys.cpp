@@ -4,6 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "pc/cp437.h"
+#include "pc/scan_codes.h"
+
 namespace zentrova::hosts {
 
 namespace {
@@ -44,9 +47,6 @@ int FunctionNumber(std::string_view code) {
   return n >= 1 && n <= 12 ? n : 0;
 }
 
-constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 // Set 1 scan codes of the other keys that have one, by DOM code.
 constexpr std::pair<std::string_view, uint8_t> kScanCodes[] = {
     {"Escape", 1},         {"Minus", 12},          {"Equal", 13},          {"Backspace", 14},
@@ -61,7 +61,7 @@ constexpr std::pair<std::string_view, uint8_t> kScanCodes[] = {
 };
 
 uint8_t ScanOf(std::string_view code) {
-  if (const int letter = LetterIndex(code); letter >= 0) return kLetters[letter];
+  if (const int letter = LetterIndex(code); letter >= 0) return pc::scan::kLetters[letter];
   if (const int digit = TopRowIndex(code); digit >= 0) return static_cast<uint8_t>(2 + digit);
   for (const auto& [name, scan] : kScanCodes) {
     if (name == code) return scan;
@@ -88,10 +88,11 @@ std::optional<uint8_t> NavigationScan(const DomKey& event) {
 }
 
 uint8_t FunctionScan(int number, bool shift, bool ctrl, bool alt) {
-  const int m = alt ? 3 : ctrl ? 2 : shift ? 1 : 0;
-  constexpr uint8_t kF1[] = {59, 84, 94, 104};
-  constexpr uint8_t kF11[] = {133, 135, 137, 139};
-  return static_cast<uint8_t>(number <= 10 ? kF1[m] + number - 1 : kF11[m] + number - 11);
+  using pc::scan::Modifier;
+  return pc::scan::FunctionKey(number, alt     ? Modifier::kAlt
+                                       : ctrl  ? Modifier::kCtrl
+                                       : shift ? Modifier::kShift
+                                               : Modifier::kNone);
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ DomKeyAction MapDomKey(const DomKey& event) {
   if (alt) {
     if (const int letter = LetterIndex(code); letter >= 0) return Extended(scan);
     if (const int digit = TopRowIndex(code); digit >= 0) {
-      return Extended(static_cast<uint8_t>(120 + digit));
+      return Extended(static_cast<uint8_t>(pc::scan::kAltTopRow + digit));
     }
     if (code == "Minus") return Extended(130);
     if (code == "Equal") return Extended(131);

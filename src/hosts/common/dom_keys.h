@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/keyboard.h"
 
 namespace zentrova::hosts {
 

@@ -2,13 +2,13 @@
 # runs under node for the comparison with the native build.
 #   page/index.html, page/zentrova.js, page/zentrova.wasm
 
+target_sources(zentrova PRIVATE src/hosts/web/node_prctl.cpp)
 # The headless program reads and writes the real files (snaps, data folder) under node.
 target_link_options(zentrova PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=node)
 
-add_executable(zentrova_page src/app/web_main.cpp src/hosts/web/web_host.cpp
-  src/hosts/window/picture.cpp)
-target_link_libraries(zentrova_page PRIVATE zentrova_headless)
+add_executable(zentrova_page src/app/web_main.cpp src/hosts/web/web_host.cpp)
+target_link_libraries(zentrova_page PRIVATE zentrova_app zentrova_hosts_common)
 set_target_properties(zentrova_page PROPERTIES OUTPUT_NAME zentrova
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
 target_link_options(zentrova_page PRIVATE

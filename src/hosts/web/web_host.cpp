@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -12,10 +13,9 @@
 #include <vector>
 
 #include "hosts/common/dom_keys.h"
-#include "hosts/common/run_system.h"
+#include "hosts/common/picture.h"
 #include "hosts/common/screenshot.h"
 #include "hosts/common/script_player.h"
-#include "hosts/window/picture.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 
@@ -24,7 +24,6 @@ EM_JS(void, zentrova_js_present, (const uint8_t* rgba, int width, int height, ui
   Module.zentrovaPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border);
 });
 EM_JS(void, zentrova_js_tone, (int hertz), { Module.zentrovaTone(hertz); });
-EM_JS(void, zentrova_js_print, (const char* text), { Module.zentrovaPrint(UTF8ToString(text)); });
 EM_JS(void, zentrova_js_ended, (int status, const char* stats),
       { Module.zentrovaEnded(status, UTF8ToString(stats)); });
 // Sleeps until `ms` have passed or a key arrives; listed in ASYNCIFY_IMPORTS.
@@ -217,7 +216,7 @@ Bridge& ThePage() {
 
 }  // namespace
 
-int RunWeb(const RunOptions& options, RunStats& stats) {
+int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
   std::vector<ScriptStep> script;
   std::string error;
   ParseKeyScript(options.keys, script, error);  // already checked with the options
@@ -226,13 +225,11 @@ int RunWeb(const RunOptions& options, RunStats& stats) {
   WebHost host(options.runFor, std::move(script), page.snaps);
   host.SetScripted(scripted);
   page.host = &host;
-  Session session = MakeSession(host, options);
-  session.pc->SetConsoleSink([](const std::string& text) { zentrova_js_print(text.c_str()); });
-  const int status = RunSession(session, host, options, stats);
+  const int status = system(host, options, stats);
   host.Present();  // the screen as the run left it
   stats.frames = host.frames();
   for (const std::string& message : host.ScriptErrors()) {
-    zentrova_js_print(("zentrova: " + message + "\n").c_str());
+    std::fprintf(stderr, "zentrova: %s\n", message.c_str());
   }
   page.host = nullptr;
   zentrova_js_ended(status, options.stats ? FormatStats(stats).c_str() : "");

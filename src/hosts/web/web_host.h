@@ -5,6 +5,7 @@
 // and plays the tone through Web Audio; see page/index.html.
 
 #include "hosts/common/run_options.h"
+#include "hosts/common/system_entry.h"
 
 namespace zentrova::hosts {
 
@@ -12,7 +13,8 @@ namespace zentrova::hosts {
 // page mounts and fills before the run starts.
 inline constexpr const char* kWebDataFolder = "/zentrova";
 
-// Runs the program in the page; fills stats and returns the exit status.
-int RunWeb(const RunOptions& options, RunStats& stats);
+// Runs the program in the page; fills stats and returns the exit status. The console's messages
+// (the farewell line) reach the page through standard output.
+int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system);
 
 }  // namespace zentrova::hosts
