@@ -79,7 +79,7 @@ bool WaitFor(const std::function<bool()>& done, milliseconds limit = millisecond
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
     if (done()) return true;
-    std::this_thread::sleep_for(milliseconds(40));
+    std::this_thread::sleep_for(milliseconds(20));
   }
   return done();
 }
@@ -115,10 +115,11 @@ struct SameCase {
 class TerminalInTmux : public ::testing::TestWithParam<SameCase> {};
 
 // Each state is held by a pause (Space, then a key script pause) long enough to capture it; the
-// key after the pause resumes, the next one is the command.
+// key after the pause resumes, the next one is the command. The whole run must end before the
+// intro screen comes by itself, 16 s after start-up.
 constexpr const char* kScript =
-    "space snap:1 +2 x d space snap:2 +2 x alt+x space snap:3 +2 x s space snap:4 +2 "
-    "x g space snap:5 +2 x esc";
+    "space snap:1 +1.5 x d space snap:2 +1.5 x alt+x space snap:3 +1.5 x s space snap:4 +1.5 "
+    "x g space snap:5 +1.5 x esc";
 
 TEST_P(TerminalInTmux, ShowsTheHeadlessHostsFramesAndGivesTheTerminalBack) {
   const char* bin = std::getenv("ZENTROVA_BIN");
@@ -146,11 +147,11 @@ TEST_P(TerminalInTmux, ShowsTheHeadlessHostsFramesAndGivesTheTerminalBack) {
           difference = Difference(tmux.Capture(), meant);
           return difference.empty();
         },
-        milliseconds(4000));
+        milliseconds(3000));
     EXPECT_TRUE(same) << difference << "\n" << tmux.Run("capture-pane -p -t t");
     if (!same) break;
   }
-  ASSERT_TRUE(WaitFor([&] { return !Read(folder + "/after").empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !Read(folder + "/after").empty(); }, milliseconds(15000)));
   EXPECT_EQ(Read(folder + "/status"), "0\n");
   EXPECT_EQ(Read(folder + "/after"), Read(folder + "/before"));
   EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1");
