@@ -27,6 +27,13 @@ bool HaveTmux() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
+// A folder no other run can have: the same tests may run at once in other checkouts.
+std::string UniqueFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-tmux-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return zentrova::testing::FreshFolder("tmux");
+  return pattern;
+}
+
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -43,7 +50,10 @@ class Tmux {
     socket_ = "zentrova-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
     std::ofstream(folder + "/tmux.conf") << "set -sg escape-time 0\nset -g status off\n";
   }
-  ~Tmux() { Run("kill-server"); }
+  ~Tmux() {
+    Run("kill-server");
+    std::filesystem::remove_all(folder_);
+  }
 
   std::string Run(const std::string& arguments) {
     const std::string command =
@@ -130,7 +140,7 @@ TEST_P(TerminalInTmux, ShowsTheHeadlessHostsFramesAndGivesTheTerminalBack) {
   const auto headless = zentrova::testing::RunProgram({"--seed", "7", "--keys", kScript});
   ASSERT_EQ(headless->snaps.size(), 5u);
 
-  const std::string folder = zentrova::testing::FreshFolder("tmux");
+  const std::string folder = UniqueFolder();
   Tmux tmux(folder);
   const std::string command = "cd " + folder + " && stty -g >before && " + c.environment + " " +
                               bin + " --terminal --seed 7 --data-dir data --keys '" + kScript +
@@ -151,7 +161,8 @@ TEST_P(TerminalInTmux, ShowsTheHeadlessHostsFramesAndGivesTheTerminalBack) {
     EXPECT_TRUE(same) << difference << "\n" << tmux.Run("capture-pane -p -t t");
     if (!same) break;
   }
-  ASSERT_TRUE(WaitFor([&] { return !Read(folder + "/after").empty(); }, milliseconds(15000)));
+  ASSERT_TRUE(WaitFor([&] { return !Read(folder + "/after").empty(); }, milliseconds(15000)))
+      << tmux.Run("capture-pane -p -t t");
   EXPECT_EQ(Read(folder + "/status"), "0\n");
   EXPECT_EQ(Read(folder + "/after"), Read(folder + "/before"));
   EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1");
@@ -193,7 +204,7 @@ TEST(TerminalWaysOut, EscSignalsAndSuspendLeaveTheTerminalAsItWas) {
   const char* bin = std::getenv("ZENTROVA_BIN");
   if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  const std::string folder = zentrova::testing::FreshFolder("ways");
+  const std::string folder = UniqueFolder();
   Tmux tmux(folder);
   tmux.Start(80, 30, "cd " + folder + " && PS1='$ ' exec bash --norc --noprofile");
   const std::string shell = tmux.Display("#{pane_pid}");
