@@ -168,11 +168,19 @@ diff=$(compare -metric AE "$WORK/keys/d.png" "$WORK/keys/e.png" null: 2>&1) || t
 pass "xdotool keys: Space pauses, a key resumes, Alt+X changes the colours"
 
 # 4. Closing the window, SIGTERM and SIGINT end the run as Esc does, in any prompt.
-start close-main
+# A recording (when the build writes GIF) is closed with the window: a whole file, no part left.
+record=()
+"$BIN" --headless --run-for 0.1 --data-dir "$WORK/probe" --record "$WORK/probe.gif" \
+  >/dev/null 2>&1 && record=(--record rec.gif)
+start close-main "${record[@]}"
 WID=$(window_id) || fail "no window"
 sleep 0.5
 "$XTOOL" close "$WID"
 finish close-main
+if [ ${#record[@]} -gt 0 ]; then
+  [ -e "$WORK/close-main/rec.gif.part" ] && fail "close-main: the recording was left unfinished"
+  identify "$WORK/close-main/rec.gif" >/dev/null 2>&1 || fail "close-main: no playable recording"
+fi
 start close-help --keys "f1"
 WID=$(window_id) || fail "no window"
 sleep 1
@@ -185,4 +193,4 @@ for signal in TERM INT; do
   kill -"$signal" "$PID"
   finish "signal-$signal"
 done
-pass "closing the window (main loop, after F1), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0"
+pass "closing the window (main loop, after F1), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0${record:+; the recording is whole}"
