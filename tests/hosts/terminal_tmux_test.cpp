@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +248,14 @@ TEST(TerminalWaysOut, EscSignalsAndSuspendLeaveTheTerminalAsItWas) {
     expectGivenBack(signal, "0\n");
   }
 
+  // SIGQUIT (and so any fatal signal): the terminal back, then the death the signal means.
+  {
+    const std::string pid = start();
+    ASSERT_FALSE(pid.empty());
+    std::system(("kill -QUIT " + pid).c_str());
+    expectGivenBack("QUIT", "131\n");
+  }
+
   // Ctrl+Z: the terminal is the shell's while stopped, the program's again after fg.
   start();
   tmux.Keys("C-z");
@@ -263,6 +272,31 @@ TEST(TerminalWaysOut, EscSignalsAndSuspendLeaveTheTerminalAsItWas) {
   }));
   tmux.Keys("Escape");
   expectGivenBack("Ctrl+Z, fg, Esc", "0\n");
+}
+
+}  // namespace
+}  // namespace zentrova::hosts
+
+namespace zentrova::hosts {
+namespace {
+
+TEST(TerminalHost, WithoutADisplayOrATerminalOneLineAndStatus2) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  const std::string folder = UniqueFolder();
+  for (const std::string host : {"", "--terminal"}) {
+    SCOPED_TRACE(host);
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(bin) + " " +
+                                host + " --data-dir " + folder + "/data </dev/null >" + folder +
+                                "/out 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string out = Read(folder + "/out");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/data"));  // nothing was changed
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
