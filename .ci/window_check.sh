@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The window host under Xvfb: it reaches the same screens as the headless host, shows the frame
-# at 4:3 inside its border colour, takes keys from the X server as the PC's codes, and ends with
-# the farewell line and status 0 when its window is closed or it gets SIGTERM or SIGINT.
-# Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
+# at 4:3 inside its border colour, takes keys from the X server as the PC's codes, ends with
+# the farewell line and status 0 when its window is closed or it gets SIGTERM or SIGINT, and
+# after sending only what changed through either present path shows exactly the frame.
+# Needs: xvfb xdotool imagemagick libx11-dev openbox (and a C compiler).
 # Usage: .ci/window_check.sh [path/to/zentrova]
 set -euo pipefail
 BIN=$(realpath "${1:-build/ci/zentrova}")
 WORK=$(mktemp -d)
 XVFB_PID=
 PID=
+WM_PID=
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$WORK"
 }
@@ -65,6 +68,18 @@ int main(int argc, char** argv) {
       at += 12 + len;
     }
     return 1;
+  }
+  if (argc == 6 && strcmp(argv[1], "sample") == 0) {  /* sample W H TO_W TO_H: raw RGB in, out */
+    /* Output pixel i shows source pixel floor((i + 1/2) * from / to), exactly. */
+    long w = atol(argv[2]), h = atol(argv[3]), tw = atol(argv[4]), th = atol(argv[5]);
+    if (w <= 0 || h <= 0 || tw <= 0 || th <= 0 || w * h > (1 << 22)) return 1;
+    static unsigned char in[3 << 22];
+    if (fread(in, 3, (size_t)(w * h), stdin) != (size_t)(w * h)) return 1;
+    for (long y = 0; y < th; ++y) {
+      const long sy = (2 * y + 1) * h / (2 * th);
+      for (long x = 0; x < tw; ++x) fwrite(in + 3 * (sy * w + (2 * x + 1) * w / (2 * tw)), 3, 1, stdout);
+    }
+    return 0;
   }
   return 2;
 }
@@ -194,3 +209,49 @@ for signal in TERM INT; do
   finish "signal-$signal"
 done
 pass "closing the window (main loop, after F1), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0${record:+; the recording is whole}"
+
+# 5. Both present paths send only what changed; after animation, a resize to an odd size, D and
+# back, snow, fullscreen on and off, then Alt+X and more animation (so that the last repaints
+# are partial ones) the window is the snap scaled, 0 pixels off. The
+# reference is made here: the source pixel under each output pixel's centre (exactly: -sample
+# rounds ties either way), the screen the largest 4:3 rectangle, the picture 15/16 of it, both
+# centred. A window manager makes fullscreen real: without one SDL believes a size the X
+# window never takes.
+expected() {  # SNAP WIDTH HEIGHT OUT
+  local w=$2 h=$3 sw sh
+  if [ $((w * 3)) -gt $((h * 4)) ]; then sw=$((h * 4 / 3)) sh=$h; else sw=$w sh=$((w * 3 / 4)); fi
+  local sx=$(((w - sw) / 2)) sy=$(((h - sh) / 2)) pw=$((sw * 15 / 16)) ph=$((sh * 15 / 16))
+  local px=$(((w - pw) / 2)) py=$(((h - ph) / 2))
+  convert "$1" -depth 8 rgb:- | "$XTOOL" sample 320 200 "$pw" "$ph" >"$WORK/sampled.rgb"
+  convert -size "${w}x${h}" xc:black +antialias -fill "#$("$XTOOL" palette "$1" 0)" \
+    -draw "rectangle $sx,$sy $((sx + sw - 1)),$((sy + sh - 1))" \
+    \( -size "${pw}x${ph}" -depth 8 "rgb:$WORK/sampled.rgb" \) -geometry "+$px+$py" -composite \
+    -type TrueColor "$4"
+}
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+WM_PID=$!
+sleep 0.5
+for path in surface renderer; do
+  start "present-$path" --present "$path" \
+    --keys "+1.5 snap:a.png +1 d +0.6 g +0.6 alt+p 1 +0.6 snap:b.png +2 alt+x +1.5 space +0.3 snap:c.png"
+  WID=$(window_id) || fail "no window"
+  xdotool windowfocus --sync "$WID"
+  wait_file "$WORK/present-$path/a.png"
+  xdotool windowsize --sync "$WID" 803 517
+  wait_file "$WORK/present-$path/b.png"
+  xdotool key alt+Return
+  sleep 0.6
+  xdotool key alt+Return
+  wait_file "$WORK/present-$path/c.png"
+  sleep 0.5
+  import -window "$WID" "$WORK/shot-$path.png"
+  "$XTOOL" close "$WID"
+  finish "present-$path"
+  size=$(identify -format "%w %h" "$WORK/shot-$path.png")
+  expected "$WORK/present-$path/c.png" $size "$WORK/expected-$path.png"
+  diff=$(compare -metric AE "$WORK/shot-$path.png" "$WORK/expected-$path.png" null: 2>&1) || true
+  [ "$diff" = "0" ] || fail "--present $path: the window ($size) is not the frame: $diff pixels off"
+  pass "--present $path: after resize, Alt+X, D and back, snow, fullscreen on and off the window (${size/ /x}) is the frame, 0 pixels off"
+done
+kill "$WM_PID" 2>/dev/null || true
+

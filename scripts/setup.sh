@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev xvfb xauth xdotool x11-apps imagemagick time
+          libsdl2-dev xvfb xauth xdotool x11-apps imagemagick time openbox
           clang libclang-rt-14-dev bc
           libgif-dev libwebp-dev
           tmux

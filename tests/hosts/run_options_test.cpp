@@ -25,9 +25,10 @@ bool Parse(std::vector<const char*> args, RunOptions& o, std::string& error) {
 TEST(RunOptions, ModernOptionsMixWithTheSystemsOwn) {
   RunOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"dl20", "--headless", "--seed", "7", "x345", "--run-for=2.5", "--data-dir",
-                     "/tmp/z", "--keys", "g +1 snap:a.png esc", "--stats", "--adapter", "ega"},
-                    o, error))
+  ASSERT_TRUE(Parse(
+      {"dl20", "--headless", "--seed", "7", "x345", "--run-for=2.5", "--data-dir", "/tmp/z",
+       "--keys", "g +1 snap:a.png esc", "--stats", "--adapter", "ega", "--present", "surface"},
+      o, error))
       << error;
   EXPECT_EQ(o.host, HostKind::kHeadless);
   EXPECT_EQ(o.seed, 7u);
@@ -35,6 +36,7 @@ TEST(RunOptions, ModernOptionsMixWithTheSystemsOwn) {
   EXPECT_EQ(o.dataDir, "/tmp/z");
   EXPECT_TRUE(o.stats);
   EXPECT_EQ(o.adapter, pc::Adapter::kEga);
+  EXPECT_EQ(o.present, PresentPath::kSurface);
   EXPECT_EQ(o.systemArgs, (std::vector<std::string>{"zentrova", "dl20", "x345"}));
 }
 
@@ -51,6 +53,8 @@ TEST(RunOptions, WrongOptionsAreNamed) {
       {{"--run-for", "0"}, "--run-for"},
       {{"--run-for", "2s"}, "--run-for"},
       {{"--adapter", "cga"}, "--adapter"},
+      {{"--present", "opengl"}, "--present"},
+      {{"--present"}, "--present"},
       {{"--keys", "g foo"}, "foo"},
       {{"--keys", "+x"}, "+x"},
       {{"--headless=1"}, "--headless"},

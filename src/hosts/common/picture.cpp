@@ -22,26 +22,47 @@ std::array<uint32_t, 256> Colors(const pc::Frame& frame) {
   return colors;
 }
 
-void RenderGraphics(const pc::Frame& frame, uint32_t* pixels, int pitch) {
-  const PictureSize size = PictureSizeOf(frame);
+// The cells of a text frame that its picture shows: at most 80 columns, as far as the text
+// memory goes.
+int TextColumns(const pc::Frame& frame) {
+  return std::clamp(frame.width, 1, 80);
+}
+int TextRows(const pc::Frame& frame) {
+  return std::clamp(frame.height, 0, static_cast<int>(frame.text.size() / 2) / TextColumns(frame));
+}
+int DotWidth(int columns) {
+  return columns <= 40 ? 2 : 1;
+}
+
+Rect Clip(Rect r, int width, int height) {
+  const int x0 = std::clamp(r.x, 0, width);
+  const int y0 = std::clamp(r.y, 0, height);
+  const int x1 = std::clamp(r.x + std::max(r.w, 0), x0, width);
+  const int y1 = std::clamp(r.y + std::max(r.h, 0), y0, height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void RenderGraphics(const pc::Frame& frame, uint32_t* pixels, int pitch, Rect area) {
   if (frame.mode != 0x13) {
-    for (int y = 0; y < size.height; ++y) std::fill_n(pixels + y * pitch, size.width, 0xFF000000u);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      std::fill_n(pixels + y * pitch + area.x, area.w, 0xFF000000u);
+    }
     return;
   }
   const auto colors = Colors(frame);
-  for (int y = 0; y < 200; ++y) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
     const uint8_t* in = frame.pixels.data() + y * 320;
     uint32_t* out = pixels + y * pitch;
-    for (int x = 0; x < 320; ++x) out[x] = colors[in[x]];
+    for (int x = area.x; x < area.x + area.w; ++x) out[x] = colors[in[x]];
   }
 }
 
-void RenderText(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch) {
+void RenderText(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch, Rect cells) {
   const auto colors = Colors(frame);
-  const int columns = std::clamp(frame.width, 1, 80);
-  const int rows = frame.height;
+  const int columns = TextColumns(frame);
+  const int rows = TextRows(frame);
   const int glyphHeight = std::clamp(frame.glyphHeight, 1, 16);
-  const int dotWidth = columns <= 40 ? 2 : 1;
+  const int dotWidth = DotWidth(columns);
   const int cellWidth = kCellDots * dotWidth;
   // The BIOS cursor: the two scan lines above the bottom one in 16-line cells, the bottom two in
   // 8-line cells.
@@ -50,11 +71,10 @@ void RenderText(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int 
   const bool showCursor = frame.cursorVisible && phase.cursorOn && frame.cursorColumn >= 0 &&
                           frame.cursorColumn < columns && frame.cursorRow >= 0 &&
                           frame.cursorRow < rows;
-  const size_t maxCells = frame.text.size() / 2;
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
+  cells = Clip(cells, columns, rows);
+  for (int row = cells.y; row < cells.y + cells.h; ++row) {
+    for (int column = cells.x; column < cells.x + cells.w; ++column) {
       const size_t cell = static_cast<size_t>(row) * columns + column;
-      if (cell >= maxCells) return;
       const uint8_t character = frame.text[2 * cell];
       const uint8_t attribute = frame.text[2 * cell + 1];
       const int backgroundIndex = (attribute >> 4) & (frame.blink ? 0x07 : 0x0F);
@@ -118,11 +138,30 @@ uint32_t DacColor(const pc::Frame& frame, int entry) {
 }
 
 void RenderPicture(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch) {
+  RenderPictureUnits(frame, phase, pixels, pitch, {0, 0, frame.width, frame.height});
+}
+
+void RenderPictureUnits(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch,
+                        Rect units) {
   if (frame.graphics) {
-    RenderGraphics(frame, pixels, pitch);
+    const PictureSize size = PictureSizeOf(frame);
+    Rect area = Clip(units, size.width, size.height);
+    if (frame.mode == 0x13) area = Clip(area, 320, 200);  // what the frame buffer holds
+    RenderGraphics(frame, pixels, pitch, area);
   } else {
-    RenderText(frame, phase, pixels, pitch);
+    RenderText(frame, phase, pixels, pitch, units);
   }
+}
+
+Rect PictureAreaOf(const pc::Frame& frame, Rect units) {
+  const PictureSize size = PictureSizeOf(frame);
+  if (frame.graphics) return Clip(units, size.width, size.height);
+  const int cellWidth = kCellDots * DotWidth(TextColumns(frame));
+  const int glyphHeight = std::clamp(frame.glyphHeight, 1, 16);
+  const Rect cells = Clip(units, TextColumns(frame), TextRows(frame));
+  return Clip(
+      {cells.x * cellWidth, cells.y * glyphHeight, cells.w * cellWidth, cells.h * glyphHeight},
+      size.width, size.height);
 }
 
 }  // namespace zentrova::hosts

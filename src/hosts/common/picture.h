@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "hosts/common/layout.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {
@@ -39,5 +40,11 @@ inline uint32_t BorderColor(const pc::Frame& frame) {
 
 // Draws the frame into `pixels` (PictureSizeOf(frame), `pitch` pixels a row).
 void RenderPicture(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch);
+// The same for the part of the picture that shows `units` (pixels in the graphics modes, cells
+// in the text modes); the rest of `pixels` is left as it is.
+void RenderPictureUnits(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch,
+                        Rect units);
+// The picture pixels that show `units`, clipped to the picture.
+Rect PictureAreaOf(const pc::Frame& frame, Rect units);
 
 }  // namespace zentrova::hosts

@@ -78,6 +78,16 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (name == "--integer-scale") {
       if (!noValue()) return false;
       options.integerScale = true;
+    } else if (name == "--present") {
+      if (!takeValue()) return false;
+      if (*value == "surface") {
+        options.present = PresentPath::kSurface;
+      } else if (*value == "renderer") {
+        options.present = PresentPath::kRenderer;
+      } else {
+        error = "--present: unknown path '" + *value + "' (surface or renderer)";
+        return false;
+      }
     } else if (name == "--stats") {
       if (!noValue()) return false;
       options.stats = true;

@@ -11,6 +11,8 @@
 namespace zentrova::hosts {
 
 enum class HostKind { kAuto, kHeadless, kWindow, kTerminal };
+// How the window sends its pixels to the display: kAuto picks one for the video driver.
+enum class PresentPath { kAuto, kSurface, kRenderer };
 
 // --record and its settings.
 struct RecordOptions {
@@ -24,6 +26,7 @@ struct RunOptions {
   HostKind host = HostKind::kAuto;
   bool fullscreen = false;
   bool integerScale = false;
+  PresentPath present = PresentPath::kAuto;
   bool stats = false;
   std::optional<uint32_t> seed;
   std::string keys;              // the --keys script

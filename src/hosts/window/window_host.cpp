@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "hosts/common/layout.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/damage.h"
 #include "hosts/common/threaded_host.h"
+#include "hosts/window/canvas.h"
 #include "hosts/window/keymap.h"
 
 namespace zentrova::hosts {
@@ -104,7 +107,8 @@ std::string ScreenshotName() {
 
 class Window {
  public:
-  Window(const RunOptions& options, ThreadedHost& host) : options_(options), host_(host) {}
+  Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
+      : options_(options), host_(host), path_(path) {}
   ~Window();
 
   // False with a message when there is no display to open a window on.
@@ -115,28 +119,45 @@ class Window {
   uint32_t wakeEvent() const { return wakeEvent_; }
 
  private:
+  bool Create(std::string& error);
+  void Destroy();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void Present();
-  void FillNonEmpty(const SDL_Rect (&rects)[4]);
-  bool UploadPicture();
+  // Paints the canvas for shown_ into `pixels`; false when nothing changed.
+  bool Paint(int width, int height, uint32_t* pixels, int pitch);
+  void SendToSurface(SDL_Surface* surface);
+  void SendToRenderer();
 
   const RunOptions& options_;
   ThreadedHost& host_;
+  PresentPath path_;  // never kAuto once open
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  PictureSize textureSize_;
+  SDL_Texture* texture_ = nullptr;  // the whole output, painted by the canvas
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  SDL_Surface* surface_ = nullptr;  // as last fetched: a new one after a size change
   uint32_t wakeEvent_ = 0;
   int64_t periodMicros_ = 1'000'000 / kDefaultRefreshHz;
 
   std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
   std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();
+  // What the window shows now, to find what the next present must change.
+  std::unique_ptr<pc::Frame> painted_ = std::make_unique<pc::Frame>();
+  BlinkPhase paintedPhase_;
   bool haveFrame_ = false;
-  bool pictureStale_ = true;  // the texture does not yet hold shown_
-  bool dirty_ = true;         // the window needs presenting
+  bool pending_ = true;     // shown_ or its phase is newer than what the window shows
+  bool paintWhole_ = true;  // resized, exposed or new: nothing on the window can be kept
   bool blinks_ = false;
   BlinkPhase phase_;
+  Canvas canvas_;
+  Damage damage_;
+  std::vector<Rect> paintedRects_;
+  bool paintedWhole_ = false;  // the last Paint painted the whole output
+  std::vector<SDL_Rect> sendRects_;
+  // The renderer path's pixels, and the surface path's where the surface is not 32-bit xRGB.
+  std::vector<uint32_t> pixels_;
 
   Typematic typematic_;
   bool expectText_ = false;  // the last key press is a printable key whose character follows
@@ -147,12 +168,37 @@ class Window {
 };
 
 Window::~Window() {
+  Destroy();
+}
+
+void Window::Destroy() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  surface_ = nullptr;
+  textureWidth_ = textureHeight_ = 0;
 }
 
 bool Window::Open(std::string& error) {
+  if (path_ != PresentPath::kAuto) return Create(error);
+  // The window surface is cheap where the X server takes the changed rectangles straight from
+  // shared memory; elsewhere (Wayland, other systems) it goes through a renderer anyway, and the
+  // renderer presents with vsync.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+  path_ = x11 ? PresentPath::kSurface : PresentPath::kRenderer;
+  if (Create(error)) return true;
+  if (path_ == PresentPath::kRenderer) return false;
+  // A window that gave out its surface must not get a renderer: start again with a new one.
+  Destroy();
+  path_ = PresentPath::kRenderer;
+  return Create(error);
+}
+
+bool Window::Create(std::string& error) {
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const int k = DefaultWindowMultiple(usable.w, usable.h);
@@ -165,77 +211,137 @@ bool Window::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
+  if (path_ == PresentPath::kSurface) {
+    // Only on X11 does the hint give the X server's own shared-memory image; on other drivers
+    // the surface fails with it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+      error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return false;
+    }
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+      error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return false;
+    }
   }
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30) {
     periodMicros_ = 1'000'000 / mode.refresh_rate;
   }
-  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+  paintWhole_ = true;
   return true;
 }
 
-bool Window::UploadPicture() {
-  const PictureSize size = PictureSizeOf(*shown_);
-  if (size.width <= 0 || size.height <= 0) return false;
-  if (!texture_ || size != textureSize_) {
+bool Window::Paint(int width, int height, uint32_t* pixels, int pitch) {
+  if (canvas_.Arrange(width, height, PictureSizeOf(*shown_), options_.integerScale)) {
+    paintWhole_ = true;
+  }
+  paintedRects_.clear();
+  // A whole damage (a mode switch) sends the whole window too.
+  if (paintWhole_) {
+    canvas_.PaintWhole(*shown_, phase_, pixels, pitch);
+    paintedRects_.push_back({0, 0, width, height});
+  } else {
+    FindDamage(*painted_, paintedPhase_, *shown_, phase_, damage_);
+    if (damage_.Empty()) return false;
+    paintWhole_ = damage_.whole;
+    canvas_.PaintDamage(*shown_, phase_, damage_, pixels, pitch, paintedRects_);
+    if (paintedRects_.empty()) return false;
+  }
+  paintedWhole_ = paintWhole_;
+  paintWhole_ = false;
+  *painted_ = *shown_;
+  paintedPhase_ = phase_;
+  return true;
+}
+
+void Window::SendToSurface(SDL_Surface* surface) {
+  const int width = surface->w;
+  const int height = surface->h;
+  const uint32_t format = surface->format->format;
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  bool changed;
+  if (direct) {
+    changed = Paint(width, height, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+  } else {
+    pixels_.resize(static_cast<size_t>(width) * height);
+    changed = Paint(width, height, pixels_.data(), width);
+    for (const Rect& r : changed ? paintedRects_ : std::vector<Rect>{}) {
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, pixels_.data() + r.y * width + r.x,
+                        width * 4, format,
+                        static_cast<uint8_t*>(surface->pixels) + r.y * surface->pitch +
+                            r.x * surface->format->BytesPerPixel,
+                        surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!changed) return;
+  if (paintedWhole_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    // The rectangles themselves, not their union: squares far apart would make it most of the
+    // window.
+    sendRects_.clear();
+    for (const Rect& r : paintedRects_) sendRects_.push_back({r.x, r.y, r.w, r.h});
+    SDL_UpdateWindowSurfaceRects(window_, sendRects_.data(), static_cast<int>(sendRects_.size()));
+  }
+  ++frames_;
+}
+
+void Window::SendToRenderer() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (width <= 0 || height <= 0) return;
+  if (!texture_ || width != textureWidth_ || height != textureHeight_) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 size.width, size.height);
-    if (!texture_) return false;
-    textureSize_ = size;
+                                 width, height);
+    if (!texture_) return;
+    textureWidth_ = width;
+    textureHeight_ = height;
+    pixels_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+    paintWhole_ = true;
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  RenderPicture(*shown_, phase_, static_cast<uint32_t*>(pixels), pitch / 4);
-  SDL_UnlockTexture(texture_);
-  return true;
-}
-
-void Window::FillNonEmpty(const SDL_Rect (&rects)[4]) {
-  SDL_Rect nonEmpty[4];
-  int count = 0;
-  for (const SDL_Rect& r : rects) {
-    if (r.w > 0 && r.h > 0) nonEmpty[count++] = r;
+  if (!Paint(width, height, pixels_.data(), width)) return;
+  if (paintedWhole_) {
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), width * 4);
+  } else {
+    for (const Rect& r : paintedRects_) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      SDL_UpdateTexture(texture_, &rect, pixels_.data() + r.y * width + r.x, width * 4);
+    }
   }
-  if (count > 0) SDL_RenderFillRects(renderer_, nonEmpty, count);
+  // The texture is the whole output at its own size: copied one to one, it keeps the canvas's
+  // mapping exactly.
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  ++frames_;
 }
 
 void Window::Present() {
-  if (pictureStale_) pictureStale_ = !UploadPicture();
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const PictureLayout layout = ComputeLayout(outputWidth, outputHeight, textureSize_.width,
-                                             textureSize_.height, options_.integerScale);
-  // Each pixel is drawn once: black bars, the four bands of the border, the picture.
-  const Rect& b = layout.border;
-  const Rect& p = layout.picture;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  const SDL_Rect bars[] = {{0, 0, b.x, outputHeight},
-                           {b.x + b.w, 0, outputWidth - b.x - b.w, outputHeight},
-                           {b.x, 0, b.w, b.y},
-                           {b.x, b.y + b.h, b.w, outputHeight - b.y - b.h}};
-  FillNonEmpty(bars);
-  const uint32_t border = BorderColor(*shown_);
-  SDL_SetRenderDrawColor(renderer_, (border >> 16) & 0xFF, (border >> 8) & 0xFF, border & 0xFF,
-                         255);
-  const SDL_Rect bands[] = {{b.x, b.y, p.x - b.x, b.h},
-                            {p.x + p.w, b.y, b.x + b.w - p.x - p.w, b.h},
-                            {p.x, b.y, p.w, p.y - b.y},
-                            {p.x, p.y + p.h, p.w, b.y + b.h - p.y - p.h}};
-  FillNonEmpty(bands);
-  if (texture_) {
-    const SDL_Rect pictureRect{p.x, p.y, p.w, p.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &pictureRect);
+  if (path_ == PresentPath::kRenderer) {
+    SendToRenderer();
+    return;
   }
-  SDL_RenderPresent(renderer_);
-  ++frames_;
+  // The surface is made anew after every size change; the new one holds nothing yet.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) {
+    paintWhole_ = true;  // try again at the next refresh
+    return;
+  }
+  if (surface != surface_) paintWhole_ = true;
+  surface_ = surface;
+  SendToSurface(surface);
 }
 
 void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
@@ -257,7 +363,7 @@ void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
     case KeyDown::Action::kFullscreen: {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      dirty_ = true;
+      paintWhole_ = true;
       break;
     }
     case KeyDown::Action::kScreenshot: {
@@ -308,7 +414,7 @@ void Window::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          dirty_ = true;
+          paintWhole_ = true;
           break;
         default:
           break;
@@ -324,21 +430,22 @@ void Window::Run(const std::atomic<bool>& systemDone) {
   while (!systemDone.load()) {
     const int64_t now = host_.Micros();
     if (now >= nextRefresh) {
-      if (host_.TakeFrame(incoming_) && (!haveFrame_ || !(*incoming_ == *shown_))) {
+      if (host_.TakeFrame(incoming_)) {
         std::swap(incoming_, shown_);
         haveFrame_ = true;
         blinks_ = DependsOnBlink(*shown_);
         phase_ = BlinkPhaseAt(now);
-        pictureStale_ = dirty_ = true;
+        pending_ = true;
       } else if (blinks_ && BlinkPhaseAt(now) != phase_) {
         phase_ = BlinkPhaseAt(now);
-        pictureStale_ = dirty_ = true;
+        pending_ = true;
       }
       const Uint32 flags = SDL_GetWindowFlags(window_);
       const bool visible = !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
-      if (dirty_ && haveFrame_ && visible) {
+      // Only what differs from what the window shows is painted and sent.
+      if ((pending_ || paintWhole_) && haveFrame_ && visible) {
         Present();
-        dirty_ = false;
+        pending_ = false;
       }
       host_.RequestFrame();
       // Absolute deadlines keep the pace where vsync does not; a stall skips, never bursts.
@@ -357,7 +464,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
-    const bool sleep = !dirty_ && host_.MaySleep();
+    const bool sleep = !pending_ && !paintWhole_ && host_.MaySleep();
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
     const int64_t waitMicros = std::min(wakeAt - host_.Micros(), kLongestSleepMicros);
     SDL_Event event;
@@ -391,7 +498,7 @@ int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& sys
   int status = 0;
   {
     ThreadedHost host(options.runFor, std::move(script));
-    Window window(options, host);
+    Window window(options, host, options.present);
     if (!window.Open(error)) {
       std::fprintf(stderr, "zentrova: %s\n", error.c_str());
       SDL_Quit();
