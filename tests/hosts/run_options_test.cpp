@@ -103,9 +103,13 @@ TEST(RunOptions, HelpAndVersionEndTheParseWhereTheyStand) {
 
 // Every option the help names is one the parser takes, with a value where the help shows one.
 TEST(RunOptions, TheHelpNamesOptionsThatExist) {
-  const std::map<std::string, const char*> values = {{"N", "1"},         {"SCRIPT", "a"},
-                                                     {"S", "1"},         {"DIR", "/tmp/z"},
-                                                     {"vga|ega", "ega"}, {"FILE", "-"}};
+  const std::map<std::string, const char*> values = {{"N", "1"},
+                                                     {"SCRIPT", "a"},
+                                                     {"S", "1"},
+                                                     {"DIR", "/tmp/z"},
+                                                     {"vga|ega", "ega"},
+                                                     {"FILE", "-"},
+                                                     {"surface|renderer", "renderer"}};
   std::istringstream help(HelpText());
   std::string line;
   int named = 0;
