@@ -23,10 +23,13 @@
 EM_JS(void, zentrova_js_present, (const uint8_t* rgba, int width, int height, uint32_t border), {
   Module.zentrovaPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border);
 });
+EM_JS(void, zentrova_js_resume, (), { Module.zentrovaResume(); });
 EM_JS(void, zentrova_js_tone, (int hertz), { Module.zentrovaTone(hertz); });
 EM_JS(void, zentrova_js_ended, (int status, const char* stats),
       { Module.zentrovaEnded(status, UTF8ToString(stats)); });
-// Sleeps until `ms` have passed or a key arrives; listed in ASYNCIFY_IMPORTS.
+// Gives the browser its turn for `ms`, or until a key arrives. A turn of 0 ms goes through a
+// message, which the browser does not hold back the 4 ms it holds nested timers. Listed in
+// ASYNCIFY_IMPORTS.
 EM_JS(void, zentrova_js_wait, (double ms), {
   Asyncify.handleSleep(function(wakeUp) {
     var done = false;
@@ -37,7 +40,14 @@ EM_JS(void, zentrova_js_wait, (double ms), {
       Module.zentrovaWake = null;
       wakeUp();
     };
-    var timer = setTimeout(finish, ms);
+    var timer = null;
+    if (ms > 0) {
+      timer = setTimeout(finish, ms);
+    } else {
+      if (!Module.zentrovaTurn) Module.zentrovaTurn = new MessageChannel();
+      Module.zentrovaTurn.port1.onmessage = finish;
+      Module.zentrovaTurn.port2.postMessage(0);
+    }
     Module.zentrovaWake = function() {
       setTimeout(finish, 0);
     };
@@ -103,7 +113,10 @@ class WebHost : public pc::Host {
       if (endAt_) until = std::min(until, *endAt_);
       const double ms = until == INT64_MAX ? 1000.0 : (until - Micros()) / 1000.0;
       lastYield_ = Micros();
+      waitingForKey_ = true;
       zentrova_js_wait(std::clamp(ms, 0.0, 1000.0));
+      waitingForKey_ = false;
+      zentrova_js_resume();
     }
   }
 
@@ -113,17 +126,26 @@ class WebHost : public pc::Host {
   void PushKey(pc::KeyPair key) {
     if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
   }
-  // Presents the latest frame when it changed; true when it did.
-  bool Present() {
-    if (pc_ == nullptr) return false;
-    pc_->Snapshot(*latest_);
+  enum class Presented { kNo, kYes, kIdle };
+  // Presents the latest frame when it changed. kIdle: nothing changes until the page wakes the
+  // program (it waits for a key and the frame on show does not blink), so the page may stop
+  // asking until zentrova_js_resume.
+  Presented Present() {
+    if (pc_ == nullptr) return Presented::kNo;
     const BlinkPhase phase = BlinkPhaseAt(Micros());
+    // The adapter changes only while the program runs: no run since the last look, no new frame.
+    if (presented_ && runs_ == shownRuns_) {
+      if (!shownBlinks_) return waitingForKey_ ? Presented::kIdle : Presented::kNo;
+      if (phase == shownPhase_) return Presented::kNo;
+    }
+    pc_->Snapshot(*latest_);
     const bool blinkMatters = DependsOnBlink(*latest_);
+    shownRuns_ = runs_;
     if (presented_ && *latest_ == *shown_ && (!blinkMatters || phase == shownPhase_)) {
-      return false;
+      return Presented::kNo;
     }
     const PictureSize size = PictureSizeOf(*latest_);
-    if (size.width <= 0 || size.height <= 0) return false;
+    if (size.width <= 0 || size.height <= 0) return Presented::kNo;
     argb_.resize(static_cast<size_t>(size.width) * size.height);
     RenderPicture(*latest_, phase, argb_.data(), size.width);
     rgba_.resize(argb_.size() * 4);
@@ -137,11 +159,17 @@ class WebHost : public pc::Host {
     zentrova_js_present(rgba_.data(), size.width, size.height, BorderColor(*latest_) & 0xFFFFFF);
     std::swap(latest_, shown_);
     shownPhase_ = phase;
+    shownBlinks_ = blinkMatters;
     presented_ = true;
     ++frames_;
-    return true;
+    return Presented::kYes;
   }
   // The PNG of what the screen shows now (empty before the first frame).
+  // The screen as the run left it (shutdown draws without calling back).
+  void PresentLast() {
+    ++runs_;
+    Present();
+  }
   std::vector<uint8_t> Screenshot() {
     if (pc_ == nullptr) return {};
     pc_->Snapshot(*latest_);
@@ -160,15 +188,20 @@ class WebHost : public pc::Host {
   const std::vector<std::string>& ScriptErrors() const { return player_.Errors(); }
 
  private:
-  void Attach(pc::Pc& pc) { pc_ = &pc; }
+  // Every callback follows a stretch in which the program ran and may have drawn.
+  void Attach(pc::Pc& pc) {
+    pc_ = &pc;
+    ++runs_;
+  }
   bool Ended() {
     if (endRequested_) return true;
     if (endAt_ && Micros() >= *endAt_) return true;
     return false;
   }
+  // Whole milliseconds, rounded up: a remainder slept on its own would cost a timer's 4 ms.
   void Sleep(int64_t micros) {
     lastYield_ = Micros();
-    emscripten_sleep(static_cast<unsigned>(std::min<int64_t>(micros / 1000, 1000)));
+    zentrova_js_wait(static_cast<double>(std::min<int64_t>((micros + 999) / 1000, 1000)));
   }
   // Types the script's keys and the page's keys, each only into an empty keyboard so that no
   // flush of the system swallows one.
@@ -195,7 +228,11 @@ class WebHost : public pc::Host {
   std::unique_ptr<pc::Frame> latest_ = std::make_unique<pc::Frame>();
   std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
   BlinkPhase shownPhase_;
+  bool shownBlinks_ = false;
   bool presented_ = false;
+  bool waitingForKey_ = false;
+  uint64_t runs_ = 0;
+  uint64_t shownRuns_ = 0;
   uint64_t frames_ = 0;
   std::vector<uint32_t> argb_;
   std::vector<uint8_t> rgba_;
@@ -226,7 +263,7 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
   host.SetScripted(scripted);
   page.host = &host;
   const int status = system(host, options, stats);
-  host.Present();  // the screen as the run left it
+  host.PresentLast();
   stats.frames = host.frames();
   for (const std::string& message : host.ScriptErrors()) {
     std::fprintf(stderr, "zentrova: %s\n", message.c_str());
@@ -267,8 +304,10 @@ EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int mod
   return 0;
 }
 
+// 0: no new frame; 1: presented; 2: nothing will change until zentrova_js_resume.
 EMSCRIPTEN_KEEPALIVE int zentrova_present() {
-  return ThePage().host && ThePage().host->Present() ? 1 : 0;
+  auto* host = ThePage().host;
+  return host ? static_cast<int>(host->Present()) : 0;
 }
 
 // The PNG of the screen now, or of a named snap of the --keys script: its length; the bytes are
