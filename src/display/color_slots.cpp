@@ -1,6 +1,8 @@
 #include "display/color_slots.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -80,14 +82,28 @@ class Scanner {
   size_t at_ = 0;
 };
 
-void WriteSlot(const State& s, std::FILE* f) {
+std::string SlotText(const State& s) {
   // A value of three digits (only a damaged slot gives one) would lengthen its line and shift
   // every slot after it: it is written as the low 6 bits, the colour the DAC shows for it.
   auto fitting = [](uint8_t v) { return v <= 99 ? v : v & 0x3F; };
+  std::string text;
   for (int k = 0; k < kSlotEntries; ++k) {
     const uint8_t* rgb = s.palette.data() + 3 * k;
-    std::fprintf(f, "%3d.  %2d %2d %2d\r\n", k, fitting(rgb[0]), fitting(rgb[1]), fitting(rgb[2]));
+    char line[17];
+    std::snprintf(line, sizeof line, "%3d.  %2d %2d %2d\r\n", k, fitting(rgb[0]), fitting(rgb[1]),
+                  fitting(rgb[2]));
+    text += line;
   }
+  return text;
+}
+
+// The whole file, read through a handle open for reading and writing.
+std::string Contents(std::FILE* f) {
+  std::string bytes;
+  if (std::fseek(f, 0, SEEK_SET) != 0) return bytes;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+  return bytes;
 }
 
 // One line of a slot up to its line feed, of which the first bytes are kept (a line of the
@@ -153,14 +169,25 @@ void ColorSlotCommand(State& s, Handler saveSceneSlot, Handler restoreSceneSlot)
 
 void SaveColorSlot(State& s) {
   s.scene.colorSlot = static_cast<int16_t>(ReadNumber(s, 10, 3, 999));
-  File f = Open(s, "r+b", true);
-  if (!f) f = Open(s, "w+b", true);
+  const std::filesystem::path path = DataFile(s, kColorSlotFile, true);
+  // Opened for writing as the save always was (a write-protected file stays as it is, a missing
+  // one is made empty), but written by replacing the whole file: a kill or a full disk halfway
+  // through a slot leaves the file as it was.
+  File f(std::fopen(path.c_str(), "r+b"));
+  if (!f) f.reset(std::fopen(path.c_str(), "w+bx"));
   if (!f) return;
-  if (s.scene.colorSlot > SlotCount(f.get())) return;
+  std::string bytes = Contents(f.get());
+  // What cannot be read whole is never written back in part.
+  if (std::ferror(f.get()) != 0) return;
+  f.reset();
+  if (s.scene.colorSlot > static_cast<long>(bytes.size() / kColorSlotBytes)) return;
   // The file always holds the mode-13h layout.
   if (s.TextMode()) TextToGraphicsColors(s);
-  if (std::fseek(f.get(), SlotOffset(s.scene.colorSlot), SEEK_SET) == 0) WriteSlot(s, f.get());
+  const std::string slot = SlotText(s);
   if (s.TextMode()) GraphicsToTextColors(s);
+  const size_t at = static_cast<size_t>(SlotOffset(s.scene.colorSlot));
+  bytes.replace(at, std::min(slot.size(), bytes.size() - at), slot);
+  ReplaceFile(path, bytes);
 }
 
 bool LoadColorSlot(State& s, bool startup) {

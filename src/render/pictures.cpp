@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "render/plot_queue.h"
 #include "state/colors.h"
+#include "state/data_folder.h"
 
 namespace zentrova {
 
@@ -60,11 +62,8 @@ std::vector<uint8_t> Header(const State& s, bool text) {
 }
 
 void SavePicture(State& s, bool text) {
-  std::FILE* file = std::fopen(text ? kTextFile : kGraphicsFile, "w+b");
-  if (!file) return;
   ReadBackPalette(s);
-  std::vector<uint8_t> header = Header(s, text);
-  std::fwrite(header.data(), 1, header.size(), file);
+  std::vector<uint8_t> file = Header(s, text);
 
   std::vector<uint8_t> palette;
   if (text) {
@@ -76,14 +75,13 @@ void SavePicture(State& s, bool text) {
   } else {
     palette.assign(s.palette.begin(), s.palette.end());
   }
-  const long paletteOffset = std::ftell(file);
-  std::fwrite(palette.data(), 1, palette.size(), file);
+  const size_t paletteOffset = file.size();
+  file.insert(file.end(), palette.begin(), palette.end());
 
   const int cells = CellCount(s);
-  std::vector<uint8_t> runs;
   auto writeRun = [&](uint8_t colour, uint32_t count) {
-    runs.push_back(colour);
-    for (int i = text ? 1 : 3; i >= 0; --i) runs.push_back(static_cast<uint8_t>(count >> (8 * i)));
+    file.push_back(colour);
+    for (int i = text ? 1 : 3; i >= 0; --i) file.push_back(static_cast<uint8_t>(count >> (8 * i)));
   };
   uint8_t colour = ReadCell(s, 0);
   uint32_t count = 1;
@@ -98,21 +96,16 @@ void SavePicture(State& s, bool text) {
     }
   }
   writeRun(colour, count);
-  std::fwrite(runs.data(), 1, runs.size(), file);
 
-  std::fseek(file, 0, SEEK_END);
-  const long length = std::ftell(file);
-  std::vector<uint8_t> field(4);
-  auto patch = [&](long at, uint32_t value) {
-    PutBig(field, 0, value, 4);
-    std::fseek(file, at, SEEK_SET);
-    std::fwrite(field.data(), 1, 4, file);
-  };
-  patch(65, static_cast<uint32_t>(paletteOffset));
-  patch(74, static_cast<uint32_t>(paletteOffset + static_cast<long>(palette.size())));
-  patch(61, static_cast<uint32_t>(palette.size()));
-  patch(70, static_cast<uint32_t>(length - paletteOffset - static_cast<long>(palette.size())));
-  std::fclose(file);
+  const size_t dataOffset = paletteOffset + palette.size();
+  PutBig(file, 65, static_cast<uint32_t>(paletteOffset), 4);
+  PutBig(file, 74, static_cast<uint32_t>(dataOffset), 4);
+  PutBig(file, 61, static_cast<uint32_t>(palette.size()), 4);
+  PutBig(file, 70, static_cast<uint32_t>(file.size() - dataOffset), 4);
+  // Built whole, then put in place of the old picture: a full disk or a kill halfway leaves the
+  // picture of the last save.
+  ReplaceFile(text ? kTextFile : kGraphicsFile,
+              std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 void LoadPicture(State& s, bool text) {

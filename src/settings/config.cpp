@@ -70,21 +70,8 @@ std::string ConfigurationText(const State& s) {
 }
 
 void SaveConfiguration(State& s) {
-  const std::string text = ConfigurationText(s);
-  // Written beside the file and then renamed over it, so that a full disk or a crash halfway
-  // leaves the settings of the last run rather than a cut-off file.
-  const std::filesystem::path path = DataFile(s, kFileName, true);
-  std::filesystem::path partial = path;
-  partial += ".new";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (!file) return;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(partial.c_str());
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::rename(partial, path, ignored);
+  // Replaced whole: a full disk or a kill halfway leaves the settings of the last run.
+  ReplaceFile(DataFile(s, kFileName, true), ConfigurationText(s));
 }
 
 void ApplyConfigurationLine(State& s, const std::string& line) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "keys/number_entry.h"
@@ -42,22 +43,22 @@ void SaveSceneSlot(State& s) {
   // Created only when it does not exist, so that a file that appeared since the first open is
   // never cut to nothing.
   if (!f) f.reset(std::fopen(path.c_str(), "w+bx"));
-  if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return;
-  const long length = std::ftell(f.get());
-  if (length < 0 || length % kSceneRecordBytes != 0) return;
-  const long record = std::min(wanted, length / kSceneRecordBytes);
-  const SceneRecord bytes = EncodeSceneRecord(s.scene);
-  bool written = std::fseek(f.get(), record * kSceneRecordBytes, SEEK_SET) == 0 &&
-                 std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-  written = std::fclose(f.release()) == 0 && written;
-  if (!written) {
-    // A record cut short would make the length no multiple of six and lock out every later
-    // save: the file goes back to its old length.
-    std::error_code ignored;
-    if (std::filesystem::file_size(path, ignored) > static_cast<uintmax_t>(length)) {
-      std::filesystem::resize_file(path, static_cast<uintmax_t>(length), ignored);
-    }
-  }
+  if (!f) return;
+  std::string bytes;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;) bytes.append(chunk, n);
+  const bool read = std::ferror(f.get()) == 0;
+  f.reset();
+  const long length = static_cast<long>(bytes.size());
+  if (!read || length % kSceneRecordBytes != 0) return;
+  const size_t at =
+      static_cast<size_t>(std::min(wanted, length / kSceneRecordBytes)) * kSceneRecordBytes;
+  const SceneRecord record = EncodeSceneRecord(s.scene);
+  bytes.replace(at, std::min(record.size(), bytes.size() - at),
+                reinterpret_cast<const char*>(record.data()), record.size());
+  // The whole file is replaced: a record written halfway would make the length no multiple of
+  // six and lock out every later save.
+  ReplaceFile(path, bytes);
 }
 
 void RestoreSceneSlot(State& s) {
