@@ -182,7 +182,7 @@ diff=$(compare -metric AE "$WORK/keys/d.png" "$WORK/keys/e.png" null: 2>&1) || t
 [ "$diff" != "0" ] || fail "the animation did not resume"
 pass "xdotool keys: Space pauses, a key resumes, Alt+X changes the colours"
 
-# 4. Closing the window, SIGTERM and SIGINT end the run as Esc does, in any prompt.
+# 4. Closing the window, SIGTERM, SIGINT and SIGHUP end the run as Esc does, in any prompt.
 # A recording (when the build writes GIF) is closed with the window: a whole file, no part left.
 record=()
 "$BIN" --headless --run-for 0.1 --data-dir "$WORK/probe" --record "$WORK/probe.gif" \
@@ -201,14 +201,14 @@ WID=$(window_id) || fail "no window"
 sleep 1
 "$XTOOL" close "$WID"
 finish close-help
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   start "signal-$signal" --keys "+0.5 alt+o"
   window_id >/dev/null || fail "no window"
   sleep 1
   kill -"$signal" "$PID"
   finish "signal-$signal"
 done
-pass "closing the window (main loop, after F1), SIGTERM and SIGINT (colour editing) end with the farewell line and status 0${record:+; the recording is whole}"
+pass "closing the window (main loop, after F1), SIGTERM, SIGINT and SIGHUP (colour editing) end with the farewell line and status 0${record:+; the recording is whole}"
 
 # 5. Both present paths send only what changed; after animation, a resize to an odd size, D and
 # back, snow, fullscreen on and off, then Alt+X and more animation (so that the last repaints

@@ -10,15 +10,15 @@ namespace zentrova::hosts {
 
 namespace {
 
-// Set by SIGINT and SIGTERM: a signal handler can reach nothing but a flag of this kind.
+// Set by SIGINT, SIGTERM and SIGHUP: a signal handler can reach nothing but a flag of this kind.
 volatile std::sig_atomic_t endSignalled = 0;
 
 void OnEndSignal(int) {
   endSignalled = 1;
 }
 
-// SIGINT and SIGTERM end the run as Esc does (the configuration saved, a recording closed)
-// while the guard lives.
+// SIGINT, SIGTERM and SIGHUP (the terminal or the session went away) end the run as Esc does
+// (the configuration saved, a recording closed) while the guard lives.
 class EndSignals {
  public:
   EndSignals() {
@@ -28,15 +28,18 @@ class EndSignals {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &oldInt_);
     sigaction(SIGTERM, &action, &oldTerm_);
+    sigaction(SIGHUP, &action, &oldHup_);
   }
   ~EndSignals() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGHUP, &oldHup_, nullptr);
   }
 
  private:
   struct sigaction oldInt_ {};
   struct sigaction oldTerm_ {};
+  struct sigaction oldHup_ {};
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <sys/prctl.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -495,6 +497,12 @@ int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& sys
                  SDL_GetError());
     return 2;
   }
+  // SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal the window was
+  // started from went away) ends the run the same way instead of killing it unsaved.
+  struct sigaction hangUp {};
+  hangUp.sa_handler = [](int) { raise(SIGTERM); };
+  sigemptyset(&hangUp.sa_mask);
+  sigaction(SIGHUP, &hangUp, nullptr);
   int status = 0;
   {
     ThreadedHost host(options.runFor, std::move(script));
