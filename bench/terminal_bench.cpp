@@ -12,6 +12,7 @@
 #include "app/run_system.h"
 #include "hosts/common/picture.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/terminal/kitty_image.h"
 #include "hosts/terminal/screen.h"
 #include "hosts/terminal/screen_writer.h"
 
@@ -109,7 +110,7 @@ size_t NaiveRepaint(const hosts::TermScreen& screen, hosts::ColorDepth depth) {
 }
 
 void TerminalFrames(benchmark::State& state, const std::string& keys, double fromSeconds,
-                    double toSeconds, hosts::ColorDepth depth) {
+                    double toSeconds, hosts::ColorDepth depth, bool picture = false) {
   const int columns = static_cast<int>(state.range(0));
   const int rows = static_cast<int>(state.range(1));
   const auto& frames = Frames(keys, fromSeconds, toSeconds);
@@ -120,14 +121,21 @@ void TerminalFrames(benchmark::State& state, const std::string& keys, double fro
   size_t bytes = 0, naive = 0, first = 0, unchanged = 0, frameCount = 0;
   for (auto _ : state) {
     hosts::ScreenWriter writer(depth, true);
+    hosts::KittyImage image;
     hosts::TermScreen screen;
-    std::string out;
+    std::string out, overlay;
     bytes = naive = unchanged = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
       hosts::ComposeScreen(*frames[i], hosts::BlinkPhaseAt(static_cast<int64_t>(i) * kFrameMicros),
                            depth, columns, rows, screen);
+      overlay.clear();
+      if (picture && frames[i]->graphics) {
+        const hosts::CellRect place = hosts::FitGraphics(columns, rows);
+        hosts::FillCells(screen, place, hosts::ReduceColor(0, depth));
+        image.Show(*frames[i], place, overlay);
+      }
       out.clear();
-      writer.Write(screen, out);
+      writer.Write(screen, out, overlay);
       if (i == 0) {
         first = out.size();  // the whole screen: not part of the running figure
         continue;
@@ -160,6 +168,10 @@ void ModeG(benchmark::State& state) {
 void ModeG256(benchmark::State& state) {
   TerminalFrames(state, "+7 esc", 1.0, 6.0, hosts::ColorDepth::k256);
 }
+// Mode G as one picture (kitty's graphics protocol): a PNG each changed frame.
+void ModeGPicture(benchmark::State& state) {
+  TerminalFrames(state, "+7 esc", 1.0, 6.0, hosts::ColorDepth::kTrue, true);
+}
 // Mode D (80x25 text), five seconds from about a second after the switch (the script starts
 // after start-up).
 void ModeD(benchmark::State& state) {
@@ -172,6 +184,7 @@ void Paused(benchmark::State& state) {
 
 BENCHMARK(ModeG)->Args({80, 50})->Args({200, 60})->Unit(benchmark::kMillisecond);
 BENCHMARK(ModeG256)->Args({80, 50})->Args({200, 60})->Unit(benchmark::kMillisecond);
+BENCHMARK(ModeGPicture)->Args({80, 50})->Args({200, 60})->Unit(benchmark::kMillisecond);
 BENCHMARK(ModeD)->Args({80, 50})->Args({200, 60})->Unit(benchmark::kMillisecond);
 BENCHMARK(Paused)->Args({80, 50})->Args({200, 60})->Unit(benchmark::kMillisecond);
 

@@ -16,11 +16,12 @@ struct TraitsCase {
   ColorDepth depth;
   bool synchronized;
   bool kitty;
+  bool pictures = false;
 };
 
 TEST(TerminalCapabilities, FromNamesAndAnswers) {
   const TraitsCase cases[] = {
-      {"xterm: TERM=xterm, no COLORTERM, names itself", "xterm", "",
+      {"xterm 379 (its answers as measured): TERM=xterm, no COLORTERM", "xterm", "",
        "\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
        ColorDepth::kTrue, false, false},
       {"kitty", "xterm-kitty", "", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?2026;2$y\x1b[?0u\x1b[?62;c",
@@ -49,6 +50,7 @@ TEST(TerminalCapabilities, FromNamesAndAnswers) {
     EXPECT_EQ(traits.depth, c.depth);
     EXPECT_EQ(traits.synchronized, c.synchronized);
     EXPECT_EQ(traits.kittyKeyboard, c.kitty);
+    EXPECT_EQ(traits.kittyGraphics, c.pictures);
   }
 }
 

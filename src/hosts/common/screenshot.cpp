@@ -146,6 +146,64 @@ bool WritePngFile(const IndexedImage& image, std::FILE* file, std::string& messa
 
 }  // namespace
 
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// As WritePngFile, into memory; nothing with a destructor lives across the setjmp here either.
+bool EncodePngInto(const IndexedImage& image, int level, std::vector<uint8_t>* out,
+                   std::string& message) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, AppendPngBytes, nullptr);
+  png_set_compression_level(png, std::clamp(level, 1, 9));
+  // Indexed pixels gain nothing from the row filters, which cost time.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i].red = image.palette[3 * i];
+    palette[i].green = image.palette[3 * i + 1];
+    palette[i].blue = image.palette[3 * i + 2];
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const IndexedImage& image, int level) {
+  std::vector<uint8_t> out;
+  if (image.width <= 0 || image.height <= 0 || image.palette.size() != 256 * 3 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    return out;
+  }
+  std::string message;
+  if (!EncodePngInto(image, level, &out, message)) out.clear();
+  return out;
+}
+
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {
   if (image.width <= 0 || image.height <= 0 || image.palette.size() != 256 * 3 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
@@ -169,6 +227,10 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
 }
 
 #else
+
+std::vector<uint8_t> EncodePng(const IndexedImage& image, int /*level*/) {
+  return EncodeStoredPng(image);
+}
 
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {
   const std::vector<uint8_t> bytes = EncodeStoredPng(image);

@@ -31,5 +31,8 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
 // The same picture as PNG bytes with uncompressed (stored) deflate blocks: needs no zlib, so
 // builds without libpng (the browser's) write the same format. Empty for an invalid image.
 std::vector<uint8_t> EncodeStoredPng(const IndexedImage& image);
+// The picture as PNG bytes for sending rather than keeping: deflated at zlib `level` (1 fastest
+// to 9 smallest; stored blocks without libpng). Empty for an invalid image.
+std::vector<uint8_t> EncodePng(const IndexedImage& image, int level);
 
 }  // namespace zentrova::hosts

@@ -47,6 +47,8 @@ TerminalTraits DecideTraits(std::string_view term, std::string_view colorterm,
       traits.synchronized = true;
     } else if (StartsWith(reply, "[?") && reply.size() > 3 && reply.back() == 'u') {
       traits.kittyKeyboard = true;
+    } else if (StartsWith(reply, "_Gi=31;OK")) {
+      traits.kittyGraphics = true;
     } else if (StartsWith(reply, "P1$r")) {
       // The background asked back: with its 24 bits kept, the terminal takes them.
       truecolour = truecolour || Contains(reply, "2:1:2:3") || Contains(reply, "2;1;2;3") ||

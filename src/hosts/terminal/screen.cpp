@@ -103,6 +103,16 @@ CellRect FitText(const pc::Frame& frame, int columns, int rows) {
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }
 
+void FillCells(TermScreen& screen, const CellRect& rect, TermColor background) {
+  for (int row = std::max(rect.row, 0); row < std::min(rect.row + rect.height, screen.height);
+       ++row) {
+    for (int column = std::max(rect.column, 0);
+         column < std::min(rect.column + rect.width, screen.width); ++column) {
+      screen.cells[row * screen.width + column] = Blank(background);
+    }
+  }
+}
+
 void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
                    int rows, TermScreen& screen) {
   columns = std::max(columns, 0);

@@ -43,6 +43,9 @@ CellRect FitGraphics(int columns, int rows);
 // Where a text screen goes: one cell per cell, centred; cut where the terminal is smaller.
 CellRect FitText(const pc::Frame& frame, int columns, int rows);
 
+// Blanks the cells of `rect` in `background`.
+void FillCells(TermScreen& screen, const CellRect& rect, TermColor background);
+
 // The whole terminal of `columns` x `rows` for this frame.
 void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
                    int rows, TermScreen& screen);

@@ -138,7 +138,7 @@ void ScreenWriter::Put(const TermCell& cell, std::string& out) {
   if (++cursorColumn_ >= shown_.width) cursorKnown_ = false;
 }
 
-void ScreenWriter::Write(const TermScreen& next, std::string& out) {
+void ScreenWriter::Write(const TermScreen& next, std::string& out, std::string_view overlay) {
   const bool whole = !known_ || next.width != shown_.width || next.height != shown_.height;
   if (whole) {
     shown_.width = next.width;
@@ -149,7 +149,7 @@ void ScreenWriter::Write(const TermScreen& next, std::string& out) {
   DiffCells(std::span<const TermCell>(shown_.cells), std::span<const TermCell>(next.cells),
             next.width, next.height, runs_);
   if (shown_.cells.size() != next.cells.size()) shown_.cells = next.cells;
-  if (runs_.empty()) return;
+  if (runs_.empty() && overlay.empty()) return;
   if (synchronized_) out += "\x1b[?2026h";
   if (whole) {
     out += "\x1b[0m";
@@ -164,6 +164,10 @@ void ScreenWriter::Write(const TermScreen& next, std::string& out) {
       Put(cell, out);
       shown_.cells[run.row * next.width + run.column + i] = cell;
     }
+  }
+  if (!overlay.empty()) {
+    out += overlay;
+    cursorKnown_ = false;
   }
   if (synchronized_) out += "\x1b[?2026l";
 }

@@ -4,6 +4,7 @@
 // colour code only where the colour changes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/common/cell_diff.h"
@@ -17,8 +18,9 @@ class ScreenWriter {
   ScreenWriter(ColorDepth depth, bool synchronized) : depth_(depth), synchronized_(synchronized) {}
 
   // Appends to `out` what turns the screen shown into `next`: nothing when they are the same.
-  // The first frame, and the first after Forget, writes every cell.
-  void Write(const TermScreen& next, std::string& out);
+  // The first frame, and the first after Forget, writes every cell. `overlay` (a picture over
+  // the cells) goes out after the cells, in the same frame; it leaves the cursor anywhere.
+  void Write(const TermScreen& next, std::string& out, std::string_view overlay = {});
   // The terminal's contents, cursor and colours are no longer known (a stop, a resize, another
   // program wrote to it): the next frame is written whole.
   void Forget() { known_ = false; }

@@ -25,6 +25,7 @@
 #include "hosts/common/typematic.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/kitty_image.h"
 #include "hosts/terminal/screen.h"
 #include "hosts/terminal/screen_writer.h"
 
@@ -184,6 +185,8 @@ class Terminal {
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
   std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();
   TermScreen next_;
+  KittyImage picture_;
+  std::string overlay_;
   bool haveFrame_ = false;
   bool dirty_ = true;
   bool blinks_ = false;
@@ -243,6 +246,7 @@ bool Terminal::Open(std::string& error) {
   // sequence that a signal cut short, so none of what follows is taken as part of it.
   std::string restore = "\x18\x1b[?2026l";
   if (traits_.kittyKeyboard) restore += "\x1b[<u";
+  if (traits_.kittyGraphics) restore += "\x1b_Ga=d,d=A,q=2\x1b\\";
   restore += "\x1b[0m";
   if (!IsLinuxConsole(term_)) restore += "\x1b[?1036r";
   restore += "\x1b[?25h\x1b[?1049l";
@@ -370,6 +374,7 @@ void Terminal::Suspend() {
   ReadSize();
   EnterModes();
   writer_->Forget();
+  picture_.Forget();
   dirty_ = true;
 }
 
@@ -396,12 +401,14 @@ void Terminal::HandleSignal(int sig) {
       } else if (gShared.entered) {
         EnterModes();
         writer_->Forget();
+        picture_.Forget();
         dirty_ = true;
       }
       break;
     case SIGWINCH:
       ReadSize();
       writer_->Forget();
+      picture_.Forget();
       dirty_ = true;
       break;
     default:
@@ -473,7 +480,16 @@ void Terminal::Refresh(int64_t now) {
   if (dirty_ && haveFrame_ && !gone_ && pending_.empty()) {
     phase_ = BlinkPhaseAt(now);
     ComposeScreen(*frame_, phase_, traits_.depth, columns_, rows_, next_);
-    writer_->Write(next_, pending_);
+    overlay_.clear();
+    if (traits_.kittyGraphics && frame_->graphics && frame_->mode == 0x13) {
+      // The picture lies over the cells the half blocks would take; they stay blank beneath.
+      const CellRect place = FitGraphics(columns_, rows_);
+      FillCells(next_, place, ReduceColor(0, traits_.depth));
+      picture_.Show(*frame_, place, overlay_);
+    } else {
+      picture_.Remove(overlay_);
+    }
+    writer_->Write(next_, pending_, overlay_);
     if (!pending_.empty()) ++frames_;
     dirty_ = false;
     Flush();
