@@ -162,3 +162,28 @@ test('colour slots and the configuration survive a reload, as the desktop files'
     await browser.close();
   }
 });
+
+test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', async () => {
+  const data = join(work, 'upload-data');
+  const saved = nativeRun('upload-1', 'alt+x snap:a.png alt+f s 0 0 0 esc', data)('a.png');
+  const upload = join(work, 'upload');
+  spawnSync('mkdir', ['-p', upload]);
+  // Named as a browser might keep a download: the page stores it under its proper name.
+  spawnSync('cp', [join(data, 'zentrova.vga'), join(upload, 'ZENTROVA.VGA')]);
+
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(address('+3 alt+f l 0 0 0 snap:c.png space +600'));
+    await browser.page('DOM.enable');
+    const { root } = await browser.page('DOM.getDocument');
+    const { nodeId } = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#upload' });
+    await browser.page('DOM.setFileInputFiles', { nodeId, files: [join(upload, 'ZENTROVA.VGA')] });
+    await browser.waitFor('/stored/.test(document.getElementById("uploaded").textContent)', 5);
+    const stored = await browser.evaluate('Array.from(zentrovaPage.file("zentrova.vga"))');
+    assert.ok(Buffer.from(stored).equals(readFileSync(join(data, 'zentrova.vga'))), 'not the same bytes');
+    const c = await pageSnap(browser, 'c.png');
+    assert.ok(c.palette.equals(saved.palette), 'the uploaded colours are not on the screen');
+  } finally {
+    await browser.close();
+  }
+});
