@@ -404,6 +404,33 @@ TEST(RecordingEnds, EscEndsTheRecordingOnTheScene) {
 }
 #endif
 
+#ifdef ZENTROVA_HAVE_GIF
+// A GIF delay holds 655.35 s at most: a longer pause (Space) goes on in pictures that change
+// nothing, and the delays still add up to the run.
+TEST(RecordingFile, APauseLongerThanAGifDelayHolds) {
+  const std::string file = FreshFolder("out") + "/pause.gif";
+  RunOptions options = Options(
+      {"--headless", "--seed", "7", "--run-for", "1500", "--keys", "space", "--record", file});
+  options.dataDir = FreshFolder("data");
+  RunStats stats;
+  ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
+  const Movie movie = DecodeGif(file);
+  ASSERT_TRUE(movie.ok);
+  ASSERT_GE(movie.frames.size(), 3u);
+  EXPECT_EQ(movie.frames.back().end, 150'000);
+  int64_t longest = 0;
+  for (const Shown& f : movie.frames) longest = std::max(longest, f.end - f.start);
+  EXPECT_LE(longest, 65535);
+  EXPECT_GT(longest, 60'000);
+  // The pause's pictures change nothing.
+  const Shown& last = movie.frames.back();
+  const Shown& paused = movie.frames[movie.frames.size() - 3];
+  EXPECT_EQ(last.area, 1);
+  EXPECT_EQ(last.rgb, paused.rgb);
+  EXPECT_EQ(last.indices, paused.indices);
+}
+#endif
+
 TEST(RecordingSize, FourByThreeAndScale) {
   struct Row {
     int scale;

@@ -174,7 +174,7 @@ class GifEncoder : public Encoder {
       }
       if (held_ && !Write(*held_)) return false;
       held_ = std::move(pending_);
-      held_->delay = static_cast<int>(delay);
+      held_->delay = delay;
     }
     pending_ = Held{image, micros, 0};
     return true;
@@ -188,10 +188,10 @@ class GifEncoder : public Encoder {
     const int64_t delay = Centis(micros) - Centis(pending_->micros);
     if (delay < kShortestDelay && held_) {
       // The last picture came too late to be shown: the one before keeps the screen.
-      held_->delay += static_cast<int>(delay);
+      held_->delay += delay;
       pending_.reset();
     } else {
-      pending_->delay = static_cast<int>(std::max<int64_t>(delay, kShortestDelay));
+      pending_->delay = std::max<int64_t>(delay, kShortestDelay);
     }
     if (held_ && !Write(*held_)) return false;
     if (pending_ && !Write(*pending_)) return false;
@@ -218,11 +218,12 @@ class GifEncoder : public Encoder {
  private:
   // Browsers show shorter delays as a tenth of a second.
   static constexpr int kShortestDelay = 2;
+  static constexpr int64_t kLongestDelay = 65535;
 
   struct Held {
     IndexedImage image;
     int64_t micros = 0;
-    int delay = 0;  // centiseconds
+    int64_t delay = 0;  // centiseconds
   };
 
   static ColorMapObject* MakeMap(const std::vector<uint8_t>& palette) {
@@ -285,10 +286,25 @@ class GifEncoder : public Encoder {
         right = bottom = 1;
       }
     }
+    // A delay holds at most 655.35 s: a longer still (a pause) goes on in one-pixel pictures.
+    int64_t rest = frame.delay;
+    for (;;) {
+      const int64_t delay = rest > kLongestDelay ? kLongestDelay - kShortestDelay : rest;
+      if (!Put(image, left, top, right, bottom, static_cast<int>(delay))) return false;
+      rest -= delay;
+      if (rest == 0) break;
+      left = top = 0;
+      right = bottom = 1;
+    }
+    last_ = std::move(image);
+    return true;
+  }
+
+  bool Put(IndexedImage& image, int left, int top, int right, int bottom, int delay) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = frame.delay;
+    control.DelayTime = delay;
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
@@ -305,7 +321,6 @@ class GifEncoder : public Encoder {
       GifPixelType* line = image.pixels.data() + static_cast<size_t>(y) * image.width + left;
       if (EGifPutLine(gif_, line, right - left) != GIF_OK) return Failed(gif_->Error);
     }
-    last_ = std::move(image);
     return true;
   }
 
