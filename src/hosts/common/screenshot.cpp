@@ -13,6 +13,7 @@
 
 #ifdef ZENTROVA_HAVE_PNG
 #include <png.h>
+#include <zlib.h>
 #endif
 
 namespace zentrova::hosts {
@@ -170,6 +171,8 @@ bool EncodePngInto(const IndexedImage& image, int level, std::vector<uint8_t>* o
   }
   png_set_write_fn(png, out, AppendPngBytes, nullptr);
   png_set_compression_level(png, std::clamp(level, 1, 9));
+  // Runs of one colour are what these pictures are made of.
+  png_set_compression_strategy(png, Z_RLE);
   // Indexed pixels gain nothing from the row filters, which cost time.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
