@@ -104,9 +104,15 @@ export class Browser {
     await loaded;
   }
   // A key pressed and released through the browser's input, as a keyboard would.
-  async key({ key, code, keyCode, text, modifiers = 0 }) {
+  async key(event) {
+    await this.keyDown(event);
+    await this.keyUp(event);
+  }
+  async keyDown({ key, code, keyCode, text, modifiers = 0, autoRepeat = false }) {
     await this.page('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', key, code,
-      windowsVirtualKeyCode: keyCode, text, unmodifiedText: text, modifiers });
+      windowsVirtualKeyCode: keyCode, text, unmodifiedText: text, modifiers, autoRepeat });
+  }
+  async keyUp({ key, code, keyCode, modifiers = 0 }) {
     await this.page('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode,
       modifiers });
   }

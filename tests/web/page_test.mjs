@@ -187,3 +187,33 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
     await browser.close();
   }
 });
+
+test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async () => {
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    const x = { key: 'x', code: 'KeyX', keyCode: 88, text: 'x' };  // x is no command
+    const count = async () => (await browser.evaluate('zentrovaPage.typed()')).split(' ')
+      .filter(p => p === '120,45').length;
+    // Released before the typematic delay: the browser's repeats add nothing.
+    await browser.keyDown(x);
+    for (let i = 0; i < 5; ++i) await browser.keyDown({ ...x, autoRepeat: true });
+    await browser.keyUp(x);
+    const until = Date.now() + 10000;
+    while (await count() === 0 && Date.now() < until) await new Promise(r => setTimeout(r, 50));
+    await new Promise(r => setTimeout(r, 600));
+    assert.equal(await count(), 1);
+    // Held for a second: repeats after the delay, none once released.
+    await browser.keyDown(x);
+    await new Promise(r => setTimeout(r, 1000));
+    await browser.keyUp(x);
+    await new Promise(r => setTimeout(r, 100));
+    const held = await count() - 1;
+    assert.ok(held >= 4, `${held} typed while held`);
+    await new Promise(r => setTimeout(r, 500));
+    assert.equal(await count() - 1, held, 'repeats went on after the key came up');
+  } finally {
+    await browser.close();
+  }
+});

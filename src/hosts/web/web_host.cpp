@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/common/dom_keys.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/screenshot.h"
 #include "hosts/common/script_player.h"
+#include "hosts/common/typematic.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 
@@ -111,6 +114,7 @@ class WebHost : public pc::Host {
       int64_t until = INT64_MAX;
       if (!player_.Done()) until = std::min(until, std::max(player_.DueAt(), Micros() + 1000));
       if (endAt_) until = std::min(until, *endAt_);
+      until = std::min(until, typematic_.NextDue(pc.TypematicDelayMs(), pc.TypematicRate()));
       const double ms = until == INT64_MAX ? 1000.0 : (until - Micros()) / 1000.0;
       lastYield_ = Micros();
       waitingForKey_ = true;
@@ -123,9 +127,14 @@ class WebHost : public pc::Host {
   void ToneChanged(int hertz) override { zentrova_js_tone(hertz); }
 
   // --- the page's side ---
-  void PushKey(pc::KeyPair key) {
-    if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
+  // A key went down (`key` names its position); the browser's own repeats are not passed on:
+  // the PC keyboard repeats a held key at its own typematic rate.
+  void KeyDown(int key, pc::KeyPair pair) {
+    if (keys_.size() < kKeyQueueLimit) keys_.push_back(pair);
+    typematic_.Press(key, pair, Micros());
   }
+  void KeyUp(int key) { typematic_.Release(key); }
+  void AllKeysUp() { typematic_.ReleaseAll(); }
   enum class Presented { kNo, kYes, kIdle };
   // Presents the latest frame when it changed. kIdle: nothing changes until the page wakes the
   // program (it waits for a key and the frame on show does not blink), so the page may stop
@@ -207,6 +216,11 @@ class WebHost : public pc::Host {
   // flush of the system swallows one.
   void Serve(pc::Pc& pc) {
     player_.OnLook(pc, Micros());
+    // Repeats wait while earlier keys do, as a full keyboard buffer drops them.
+    for (int n = typematic_.Due(Micros(), pc.TypematicDelayMs(), pc.TypematicRate()); n > 0; --n) {
+      if (keys_.size() < static_cast<size_t>(pc::kKeyBufferSize))
+        keys_.push_back(typematic_.pair());
+    }
     while (!keys_.empty() && pc.KeyboardEmpty()) {
       const pc::KeyPair key = keys_.front();
       keys_.pop_front();
@@ -223,6 +237,7 @@ class WebHost : public pc::Host {
   pc::Pc* pc_ = nullptr;
   int64_t lastYield_ = 0;
   std::deque<pc::KeyPair> keys_;
+  Typematic typematic_;
   std::vector<pc::KeyPair> typed_;
   Snaps* snaps_;
   std::unique_ptr<pc::Frame> latest_ = std::make_unique<pc::Frame>();
@@ -277,10 +292,17 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
 
 using zentrova::hosts::ThePage;
 
+namespace {
+int KeyId(const char* code) {
+  return static_cast<int>(std::hash<std::string_view>{}(code));
+}
+}  // namespace
+
 // The page's entry points.
 extern "C" {
 
 // A keydown: 0 not ours (let the browser have it), 1 typed, 2 fullscreen, 3 screenshot.
+// Modifiers: 1 Alt, 2 Ctrl, 4 Shift, 8 AltGr, 16 a repeat of the browser's.
 EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int modifiers) {
   using zentrova::hosts::DomKeyAction;
   zentrova::hosts::DomKey event{code,
@@ -294,7 +316,9 @@ EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int mod
     case DomKeyAction::Kind::kNone:
       return 0;
     case DomKeyAction::Kind::kPair:
-      if (ThePage().host) ThePage().host->PushKey(action.pair);
+      if (ThePage().host && (modifiers & 16) == 0) {
+        ThePage().host->KeyDown(KeyId(code), action.pair);
+      }
       return 1;
     case DomKeyAction::Kind::kFullscreen:
       return 2;
@@ -302,6 +326,17 @@ EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int mod
       return 3;
   }
   return 0;
+}
+
+// A key came up; with no code, every key (the page lost the keyboard).
+EMSCRIPTEN_KEEPALIVE void zentrova_key_up(const char* code) {
+  auto* host = ThePage().host;
+  if (host == nullptr) return;
+  if (*code == 0) {
+    host->AllKeysUp();
+  } else {
+    host->KeyUp(KeyId(code));
+  }
 }
 
 // 0: no new frame; 1: presented; 2: nothing will change until zentrova_js_resume.
