@@ -41,6 +41,26 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A screensaver daemon names the window to draw into in the environment.
+  const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+  if (saverWindow && *saverWindow && !options.windowId && !options.root &&
+      (options.host == HostKind::kAuto || options.host == HostKind::kWindow)) {
+    options.windowId = ParseWindowId(saverWindow);
+    if (!options.windowId) {
+      std::fprintf(stderr, "zentrova: XSCREENSAVER_WINDOW: bad window id '%s'\n", saverWindow);
+      return 2;
+    }
+    options.host = HostKind::kWindow;
+  }
+  if (options.root || options.windowId) {
+    if (options.host == HostKind::kHeadless || options.host == HostKind::kTerminal) {
+      std::fprintf(stderr, "zentrova: --root and --window-id draw into an X window: not with %s\n",
+                   options.host == HostKind::kHeadless ? "--headless" : "--terminal");
+      return 2;
+    }
+    options.host = HostKind::kWindow;
+  }
+
   HostKind host = options.host;
   if (host == HostKind::kAuto) {
 #ifdef ZENTROVA_HAVE_WINDOW

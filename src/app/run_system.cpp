@@ -25,6 +25,7 @@ Session MakeSession(pc::Host& host, const RunOptions& options) {
   session.state = std::make_unique<State>(*session.pc);
   session.state->dataFolder =
       options.dataDir ? std::filesystem::path(*options.dataDir) : DefaultDataFolder();
+  session.state->configurationReadOnly = options.ScreensaverRole();
   return session;
 }
 

@@ -140,6 +140,9 @@ struct State {
   Handler settingsHandler = nullptr;
   // The data folder of this run (the drive "c:\\" of the original); see state/data_folder.h.
   std::filesystem::path dataFolder;
+  // The screensaver role: the configuration is read as usual but never written, so a saver that
+  // runs for hours leaves the user's own settings as they were.
+  bool configurationReadOnly = false;
   // How many one-cell steps the squares made in this run (for --stats).
   uint64_t stepCount = 0;
 

@@ -70,6 +70,14 @@ TEST(RunOptions, WrongOptionsAreNamed) {
       {{"--record-scale", "2"}, "--record-scale"},
       {{"--record-aspect"}, "--record-aspect"},
       {{"--record", "-", "--record-aspect=1"}, "--record-aspect"},
+      {{"--window-id", "0"}, "--window-id"},
+      {{"--window-id", "0x"}, "--window-id"},
+      {{"--window-id", "12ab"}, "--window-id"},
+      {{"--window-id", "0x20000000"}, "--window-id"},
+      {{"--window-id"}, "--window-id"},
+      {{"--root=1"}, "--root"},
+      {{"--display", "-1"}, "--display"},
+      {{"--display", "64"}, "--display"},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -78,6 +86,34 @@ TEST(RunOptions, WrongOptionsAreNamed) {
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(RunOptions, TheScreensaverRoleAndItsWindow) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<uint64_t> windowId;
+    bool root, role;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, false, false},
+      {{"--window-id", "4194317"}, 4194317, false, true},
+      {{"--window-id=0x40000d"}, 0x40000d, false, true},
+      {{"--window-id", "0X1fffffff"}, 0x1fffffff, false, true},
+      {{"--root"}, std::nullopt, true, true},
+      {{"--screensaver", "--terminal"}, std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, o, error)) << error;
+    EXPECT_EQ(o.windowId, c.windowId) << error;
+    EXPECT_EQ(o.root, c.root);
+    EXPECT_EQ(o.ScreensaverRole(), c.role);
+  }
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--fullscreen", "--display", "1"}, o, error)) << error;
+  EXPECT_EQ(o.display, 1);
 }
 
 TEST(RunOptions, HelpAndVersionEndTheParseWhereTheyStand) {
@@ -109,7 +145,8 @@ TEST(RunOptions, TheHelpNamesOptionsThatExist) {
                                                      {"DIR", "/tmp/z"},
                                                      {"vga|ega", "ega"},
                                                      {"FILE", "-"},
-                                                     {"surface|renderer", "renderer"}};
+                                                     {"surface|renderer", "renderer"},
+                                                     {"ID", "4194317"}};
   std::istringstream help(HelpText());
   std::string line;
   int named = 0;

@@ -91,3 +91,32 @@ TEST(Configuration, ASaveThatCannotBeWrittenLeavesTheOldFile) {
 
 }  // namespace
 }  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+// As a screensaver the program reads the user's settings and leaves the file as it was, even
+// when they change during the run; with no file it writes none.
+TEST(Configuration, TheScreensaverRoleReadsTheFileAndNeverWritesIt) {
+  const std::string data = testing::FreshFolder("saver");
+  const auto path = std::filesystem::path(data) / "zentrova.uco";
+  const std::string mine = "Lngx = 2\r\nraidel = 40\r\n";
+  std::ofstream(path, std::ios::binary) << mine;
+  auto run = testing::RunProgram({"--screensaver", "--data-dir", data, "--keys", "+ + +1 esc"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->state().scene.mirrorsX, 2);   // read
+  EXPECT_EQ(run->state().scene.stepDelay, 3);  // two steps faster than the default 5
+  std::ifstream kept(path, std::ios::binary);
+  std::stringstream text;
+  text << kept.rdbuf();
+  EXPECT_EQ(text.str(), mine);
+
+  std::filesystem::remove(path);
+  run = testing::RunProgram({"--screensaver", "--data-dir", data, "--keys", "+1 esc"});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::is_empty(data));
+}
+
+}  // namespace
+}  // namespace zentrova

@@ -31,6 +31,22 @@ bool ParseSeconds(const std::string& text, double& value) {
 
 }  // namespace
 
+std::optional<uint64_t> ParseWindowId(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > 16) return std::nullopt;
+  for (const char c : digits) {
+    const bool ok =
+        (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    if (!ok) return std::nullopt;
+  }
+  errno = 0;
+  const unsigned long long id = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  // 0 is no window; X ids have 29 bits.
+  if (errno != 0 || id == 0 || id > 0x1FFFFFFFull) return std::nullopt;
+  return id;
+}
+
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
   options = RunOptions{};
   bool fpsGiven = false;
@@ -129,6 +145,24 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         error = "--adapter: unknown adapter '" + *value + "' (vga or ega)";
         return false;
       }
+    } else if (name == "--root" || name == "--screensaver") {
+      if (!noValue()) return false;
+      (name == "--root" ? options.root : options.screensaver) = true;
+    } else if (name == "--window-id") {
+      if (!takeValue()) return false;
+      options.windowId = ParseWindowId(*value);
+      if (!options.windowId) {
+        error = "--window-id: bad window id '" + *value + "'";
+        return false;
+      }
+    } else if (name == "--display") {
+      uint32_t number = 0;
+      if (!takeValue()) return false;
+      if (!ParseUnsigned(*value, number) || number > 63) {
+        error = "--display: bad display number '" + *value + "' (0 for the first)";
+        return false;
+      }
+      options.display = static_cast<int>(number);
     } else if (name == "--record") {
       if (!takeValue()) return false;
       RecordFormat format = RecordFormat::kGif;
@@ -186,6 +220,7 @@ std::string HelpText() {
       {"", "(none of the three: the window when there is a display,"},
       {"", "else the terminal)"},
       {"--fullscreen", "start the window full screen (Alt+Enter toggles)"},
+      {"--display N", "the display --fullscreen fills, 0 for the first"},
       {"--integer-scale", "scale the window's picture by whole numbers only"},
       {"--present surface|renderer", ""},
       {"", "how the window sends what changed: to the X server"},
@@ -209,6 +244,11 @@ std::string HelpText() {
       {"", "(70: every frame)"},
       {"--record-scale N", "scale the recording N times, 1 to 8"},
       {"--record-aspect", "stretch the recording to 4:3 (320x240 for 320x200)"},
+      {"--screensaver", "the screensaver role: keys are the saver's (in a terminal"},
+      {"", "any key ends the run), the settings are read, never written"},
+      {"--root", "screensaver: draw on the desktop's root window"},
+      {"--window-id ID", "screensaver: draw into the X window ID (also taken from"},
+      {"", "XSCREENSAVER_WINDOW)"},
       {"--help", "show this help"},
       {"--version", "show the version"},
   };

@@ -16,10 +16,10 @@ enum class PresentPath { kAuto, kSurface, kRenderer };
 
 // --record and its settings.
 struct RecordOptions {
-  std::string path;     // empty: no recording; "-": raw frames on standard output
+  std::string path;        // empty: no recording; "-": raw frames on standard output
   std::optional<int> fps;  // pictures a second; else 50 for GIF, every 70 Hz frame otherwise
-  int scale = 1;        // whole-number nearest scale
-  bool aspect = false;  // stretched to 4:3 (320x240 for 320x200)
+  int scale = 1;           // whole-number nearest scale
+  bool aspect = false;     // stretched to 4:3 (320x240 for 320x200)
 };
 
 struct RunOptions {
@@ -37,6 +37,16 @@ struct RunOptions {
   bool help = false;
   bool version = false;
   RecordOptions record;
+  // The screensaver role: draw into a window of the saver's (--window-id, or the id in
+  // XSCREENSAVER_WINDOW) or into the root window (--root); the keys belong to the saver, and
+  // the configuration is read but never written.
+  // --screensaver alone: the role on the front-end chosen (in a terminal any key ends it).
+  std::optional<uint64_t> windowId;
+  bool root = false;
+  bool screensaver = false;
+  bool ScreensaverRole() const { return screensaver || root || windowId.has_value(); }
+  // --display N: the display (counted from 0) that --fullscreen fills.
+  std::optional<int> display;
   // argv[0] and the system's own options, in order, for StartUp.
   std::vector<std::string> systemArgs;
 };
@@ -46,6 +56,8 @@ struct RunOptions {
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 // What --help prints: the modern options and a word on the system's own.
 std::string HelpText();
+// An X window id as XSCREENSAVER_WINDOW and --window-id give it: decimal, or hex after 0x.
+std::optional<uint64_t> ParseWindowId(const std::string& text);
 
 struct RunStats {
   int64_t micros = 0;   // the run's length on the host's clock
