@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The screensaver role under Xvfb: a plain X window made here stands for the saver's, its id in
+# XSCREENSAVER_WINDOW. The program draws the scene into it fitted at 4:3, re-fits it when the
+# window's size changes, takes no keys from it, ends within a second of SIGTERM with status 0,
+# and leaves the configuration file as it was.
+# Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
+# Usage: .ci/saver_check.sh [path/to/zentrova]
+set -euo pipefail
+BIN=$(realpath "${1:-build/ci/zentrova}")
+WORK=$(mktemp -d)
+XVFB_PID=
+PID=
+OWNER_PID=
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
+  [ -n "$OWNER_PID" ] && kill "$OWNER_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "screensaver check FAILED: $*" >&2
+  for f in "$WORK"/*.out "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+  exit 1
+}
+pass() { echo "screensaver check: $*"; }
+
+# The saver's window: a plain top-level window of the given size, mapped, its id printed; it
+# lives until killed.
+cat >"$WORK/owner.c" <<'C'
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, atoi(argv[1]), atoi(argv[2]), 0,
+                                 0, 0);
+  XSelectInput(d, w, KeyPressMask | StructureNotifyMask);
+  XMapWindow(d, w);
+  XSync(d, False);
+  printf("%lu\n", w);
+  fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+  }
+}
+C
+cc -O2 -o "$WORK/owner" "$WORK/owner.c" -lX11 || fail "cannot build the X helper (libx11-dev)"
+
+for n in $(seq 141 180); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$n" SDL_AUDIODRIVER=dummy
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+
+"$WORK/owner" 800 480 >"$WORK/owner.id" &
+OWNER_PID=$!
+for _ in $(seq 1 100); do [ -s "$WORK/owner.id" ] && break; sleep 0.05; done
+WID=$(cat "$WORK/owner.id")
+[ -n "$WID" ] || fail "no saver window"
+
+# The headless host's frame for the same seed and script: the reference picture.
+SCRIPT="+1 space +0.5 snap:p.png"
+mkdir -p "$WORK/headless" "$WORK/saver/data"
+(cd "$WORK/headless" && "$BIN" --headless --seed 7 --data-dir "$WORK/headless/data" --keys "$SCRIPT") \
+  >"$WORK/headless.out" 2>"$WORK/headless.err" || fail "headless run failed"
+printf '\r\nZentrova configuration file\r\n\r\nLngx = 1\r\nraidel = 5\r\n' >"$WORK/saver/data/zentrova.uco"
+cp "$WORK/saver/data/zentrova.uco" "$WORK/config.before"
+
+(cd "$WORK/saver" && XSCREENSAVER_WINDOW="$WID" exec "$BIN" --seed 7 --data-dir "$WORK/saver/data" \
+  --keys "$SCRIPT") >"$WORK/saver.out" 2>"$WORK/saver.err" &
+PID=$!
+for _ in $(seq 1 400); do [ -s "$WORK/saver/p.png" ] && break; sleep 0.05; done
+[ -s "$WORK/saver/p.png" ] || fail "the run never reached its snap"
+diff=$(compare -metric AE "$WORK/saver/p.png" "$WORK/headless/p.png" null: 2>&1) || true
+[ "$diff" = "0" ] || fail "the saver's screen differs from the headless host's: $diff pixels"
+
+# Compares the window with the frame: SCREEN is the 4:3 area's x offset in a window W x 480.
+check_fit() {
+  local width=$1 x=$2 shot="$WORK/shot-$1.png" ok=
+  for _ in $(seq 1 40); do
+    import -window "$WID" "$shot"
+    if [ "$(identify -format %wx%h "$shot")" = "${width}x480" ]; then
+      # In a height of 480 the 4:3 screen is 640x480 and the picture 600x450 at (20, 15) in it.
+      convert "$shot" -crop "600x450+$((x + 20))+15" +repage -sample '320x200!' "$WORK/fit.png"
+      diff=$(compare -metric AE "$WORK/fit.png" "$WORK/headless/p.png" null: 2>&1) || true
+      [ "$diff" -le 320 ] && { ok=1; break; }
+    fi
+    sleep 0.1
+  done
+  [ -n "$ok" ] || fail "the window of ${width}x480 does not show the frame at 4:3 ($diff pixels off)"
+}
+check_fit 800 80
+pass "the scene fills the saver's window at 4:3 (800x480)"
+xdotool windowsize --sync "$WID" 1280 480 || true
+check_fit 1280 320
+pass "re-fitted after the window grew to 1280x480"
+
+# The saver owns the keys: Esc in the window does not end the run.
+xdotool key --window "$WID" Escape
+sleep 0.5
+kill -0 "$PID" 2>/dev/null || fail "a key in the saver's window reached the program"
+pass "keys in the saver's window are ignored"
+
+start=$(date +%s%N)
+kill -TERM "$PID"
+status=0
+for _ in $(seq 1 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.01; done
+kill -0 "$PID" 2>/dev/null && fail "still running a second after SIGTERM"
+wait "$PID" || status=$?
+PID=
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+cmp -s "$WORK/config.before" "$WORK/saver/data/zentrova.uco" || fail "the configuration file changed"
+[ "$(ls "$WORK/saver/data")" = "zentrova.uco" ] || fail "files written to the data folder: $(ls "$WORK/saver/data")"
+pass "SIGTERM ends it in $elapsed ms with status 0; the configuration file is as it was"
