@@ -299,5 +299,24 @@ TEST(TerminalHost, WithoutADisplayOrATerminalOneLineAndStatus2) {
   std::filesystem::remove_all(folder);
 }
 
+// The terminal screensaver: any key ends it (here a letter, which the animation would ignore),
+// and the user's settings are never written.
+TEST(TerminalWaysOut, AsAScreensaverAnyKeyEndsTheRun) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string folder = UniqueFolder();
+  std::filesystem::create_directory(folder + "/data");
+  Tmux tmux(folder);
+  tmux.Start(80, 30, "cd " + folder + " && PS1='$ ' exec bash --norc --noprofile");
+  tmux.Keys("'" + std::string(bin) +
+            " --terminal --screensaver --seed 7 --data-dir data; echo $? >status' Enter");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Display("#{alternate_on}") == "1"; }));
+  tmux.Keys("k");
+  ASSERT_TRUE(WaitFor([&] { return !Read(folder + "/status").empty(); }));
+  EXPECT_EQ(Read(folder + "/status"), "0\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "/data"));
+}
+
 }  // namespace
 }  // namespace zentrova::hosts

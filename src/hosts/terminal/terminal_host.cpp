@@ -131,7 +131,8 @@ std::string EnvOr(const char* name) {
 
 class Terminal {
  public:
-  Terminal(ThreadedHost& host) : host_(host) {}
+  // endAtKey: the screensaver role, where any key ends the run.
+  Terminal(ThreadedHost& host, bool endAtKey) : host_(host), endAtKey_(endAtKey) {}
   ~Terminal();
 
   // Takes the terminal: raw input, the alternate screen, the queries. False with a message
@@ -165,6 +166,7 @@ class Terminal {
   void Refresh(int64_t now);
 
   ThreadedHost& host_;
+  const bool endAtKey_;
   int terminalFd_ = -1;
   int savedStdout_ = -1;
   int signalPipe_[2] = {-1, -1};
@@ -419,6 +421,10 @@ void Terminal::HandleSignal(int sig) {
 void Terminal::HandleKeys(Decoded& decoded) {
   const int64_t now = host_.Micros();
   for (const TermKey& key : decoded.keys) {
+    if (endAtKey_) {
+      if (key.event != TermKey::Event::kRelease) host_.RequestEnd();
+      continue;
+    }
     if (traits_.kittyKeyboard) {
       // kitty reports Ctrl+C and Ctrl+Z as keys: they stay the signals they are elsewhere.
       if (key.event == TermKey::Event::kPress && key.pair.character == 3 && key.pair.scan == 46) {
@@ -567,7 +573,7 @@ int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& s
   }
   int status = 0;
   ThreadedHost host(options.runFor, std::move(script));
-  Terminal terminal(host);
+  Terminal terminal(host, options.ScreensaverRole());
   if (!terminal.Open(error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;

@@ -14,13 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "hosts/common/damage.h"
+#include "hosts/common/display_modes.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/layout.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/screenshot.h"
-#include "hosts/common/damage.h"
 #include "hosts/common/threaded_host.h"
 #include "hosts/window/canvas.h"
+#include "hosts/window/foreign_window.h"
 #include "hosts/window/keymap.h"
 
 namespace zentrova::hosts {
@@ -107,6 +109,9 @@ std::string ScreenshotName() {
   return name;
 }
 
+// How often the size of a foreign window is looked at.
+constexpr int64_t kForeignSizeMicros = 100'000;
+
 class Window {
  public:
   Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
@@ -122,7 +127,11 @@ class Window {
 
  private:
   bool Create(std::string& error);
+  bool CreateOwn(std::string& error);
   void Destroy();
+  // The screensaver's window changed size: SDL sees that only in a window made afresh from it.
+  void FollowForeignSize();
+  void ToggleFullscreen();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void Present();
@@ -135,6 +144,14 @@ class Window {
   ThreadedHost& host_;
   PresentPath path_;  // never kAuto once open
   SDL_Window* window_ = nullptr;
+  // The screensaver's window (--window-id, XSCREENSAVER_WINDOW, --root): drawn into, never
+  // hidden or closed, its keys left to the saver.
+  uint64_t foreignId_ = 0;
+  ForeignWindow foreign_;
+  std::pair<int, int> foreignSize_{0, 0};
+  int64_t nextForeignCheck_ = 0;
+  // The fullscreen mode at 70 Hz where the display has one; else the desktop at its own rate.
+  std::optional<SDL_DisplayMode> fullscreenMode_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;  // the whole output, painted by the canvas
   int textureWidth_ = 0;
@@ -200,19 +217,81 @@ bool Window::Open(std::string& error) {
   return Create(error);
 }
 
-bool Window::Create(std::string& error) {
+bool Window::CreateOwn(std::string& error) {
+  const int display = options_.display.value_or(0);
+  if (display >= SDL_GetNumVideoDisplays()) {
+    error = "--display " + std::to_string(display) + ": there are " +
+            std::to_string(SDL_GetNumVideoDisplays()) + " displays (0 is the first)";
+    return false;
+  }
   SDL_Rect usable{0, 0, 1280, 960};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
   const int k = DefaultWindowMultiple(usable.w, usable.h);
+  std::vector<DisplayModeInfo> infos;
+  std::vector<SDL_DisplayMode> modes;
+  for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+    modes.push_back(mode);
+    infos.push_back({mode.w, mode.h, mode.refresh_rate});
+  }
+  if (const auto pick = PickSeventyHertzMode(infos)) fullscreenMode_ = modes[*pick];
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Zentrova", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * k,
-                             480 * k, flags);
+  if (options_.fullscreen) {
+    flags |= fullscreenMode_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  window_ = SDL_CreateWindow("Zentrova", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), 640 * k, 480 * k, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  if (fullscreenMode_) SDL_SetWindowDisplayMode(window_, &*fullscreenMode_);
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  return true;
+}
+
+void Window::ToggleFullscreen() {
+  if (foreignId_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full              ? 0
+                                   : fullscreenMode_ ? SDL_WINDOW_FULLSCREEN
+                                                     : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  paintWhole_ = true;
+}
+
+void Window::FollowForeignSize() {
+  const int64_t now = host_.Micros();
+  if (!foreignId_ || now < nextForeignCheck_) return;
+  nextForeignCheck_ = now + kForeignSizeMicros;
+  const std::pair<int, int> size = foreign_.Size(foreignId_);
+  if (size == foreignSize_ || size.first <= 0) return;
+  std::string error;
+  Destroy();
+  if (!Create(error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    host_.RequestEnd();
+    ending_ = true;
+  }
+}
+
+bool Window::Create(std::string& error) {
+  if (options_.root || options_.windowId) {
+    foreignId_ = options_.windowId ? *options_.windowId : foreign_.Root();
+    if (!foreignId_) {
+      error = "--root: cannot find the root window (this build has no Xlib, or no X display)";
+      return false;
+    }
+    foreignSize_ = foreign_.Size(foreignId_);
+    window_ =
+        SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreignId_)));
+    if (!window_) {
+      error = "cannot draw into window " + std::to_string(foreignId_) + ": " + SDL_GetError();
+      return false;
+    }
+  } else if (!CreateOwn(error)) {
+    return false;
+  }
   if (path_ == PresentPath::kSurface) {
     // Only on X11 does the hint give the X server's own shared-memory image; on other drivers
     // the surface fails with it.
@@ -362,12 +441,9 @@ void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
       expectText_ = true;
       textScancode_ = key.keysym.scancode;
       break;
-    case KeyDown::Action::kFullscreen: {
-      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      paintWhole_ = true;
+    case KeyDown::Action::kFullscreen:
+      ToggleFullscreen();
       break;
-    }
     case KeyDown::Action::kScreenshot: {
       std::string error;
       if (haveFrame_ && !WriteScreenshot(*shown_, ScreenshotName(), error)) {
@@ -379,11 +455,22 @@ void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void Window::HandleEvent(const SDL_Event& event) {
+  const bool key =
+      event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+  if (key && options_.ScreensaverRole()) {
+    // In the saver's window the keys are the saver's; a saver of our own ends at a key.
+    if (!foreignId_ && event.type == SDL_KEYDOWN) {
+      host_.RequestEnd();
+      ending_ = true;
+    }
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT:
-      // The window closed, or SIGINT or SIGTERM: the system ends as with Esc.
+      // The window closed, or SIGINT or SIGTERM: the system ends as with Esc. The saver's own
+      // window is left as it is.
       host_.RequestEnd();
-      if (!ending_) SDL_HideWindow(window_);
+      if (!ending_ && !foreignId_) SDL_HideWindow(window_);
       ending_ = true;
       break;
     case SDL_KEYDOWN:
@@ -407,7 +494,7 @@ void Window::HandleEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           host_.RequestEnd();
-          if (!ending_) SDL_HideWindow(window_);
+          if (!ending_ && !foreignId_) SDL_HideWindow(window_);
           ending_ = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -430,6 +517,7 @@ void Window::HandleEvent(const SDL_Event& event) {
 void Window::Run(const std::atomic<bool>& systemDone) {
   int64_t nextRefresh = host_.Micros();
   while (!systemDone.load()) {
+    FollowForeignSize();
     const int64_t now = host_.Micros();
     if (now >= nextRefresh) {
       if (host_.TakeFrame(incoming_)) {
@@ -463,6 +551,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     speaker_.Follow(host_.ToneHertz());
 
     int64_t wakeAt = typematic_.NextDue(delay, rate);
+    if (foreignId_) wakeAt = std::min(wakeAt, nextForeignCheck_);
     if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
@@ -490,8 +579,15 @@ int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& sys
     return 2;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The window shows a screensaver-like display: keep the desktop from blanking it.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  if (options.ScreensaverRole()) {
+    // The saver that runs us is the screensaver: inhibiting it would wake it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A window id is an X window's.
+    if (options.root || options.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  } else {
+    // The window shows a screensaver-like display: keep the desktop from blanking it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "zentrova: no display for the window (%s); try --headless\n",
                  SDL_GetError());
