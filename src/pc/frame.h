@@ -14,7 +14,7 @@ struct Frame {
   int width = 80;
   int height = 25;
   int glyphHeight = 16;  // text: pixel rows of one character cell (16, or 8 in 80x50)
-  // Mode 13h: one DAC index a pixel. Other graphics modes are not emulated and show black.
+  // Mode 13h: one DAC index a pixel. GAP: the other graphics modes are not emulated, black.
   std::array<uint8_t, 64000> pixels{};
   // Text: width * height cells of (character, attribute), row after row.
   std::array<uint8_t, 2 * 80 * 50> text{};

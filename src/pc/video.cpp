@@ -96,7 +96,7 @@ void Pc::WriteCharAttr(uint8_t attribute, uint8_t character, int page) {
     text_[at + 1] = attribute;
     return;
   }
-  if (mode_ != 0x13) return;  // planar graphics is not emulated
+  if (mode_ != 0x13) return;  // GAP: planar graphics is not emulated
   // In the 256-colour mode the BIOS takes the page argument as the background colour.
   const int x0 = cursorColumn_ * 8;
   const int y0 = cursorRow_ * 16;

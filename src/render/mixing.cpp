@@ -85,8 +85,8 @@ void PlotUncover(State& s, int x, int y) {
   BatchPlotter(s).Uncover(x, y);
 }
 
-void PlotMirrored(State& s, int x, int y, int originX, int originY, uint8_t colour) {
-  BatchPlotter(s).Mirrored(x, y, originX, originY, colour);
+void PlotMirrored(State& s, int x, int y, int originX, int originY, uint8_t color) {
+  BatchPlotter(s).Mirrored(x, y, originX, originY, color);
 }
 
 }  // namespace zentrova

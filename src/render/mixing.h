@@ -20,7 +20,7 @@ constexpr int MirrorCopy(int p, int i, int step) {
 void PlotCover(State& s, int x, int y);
 void PlotUncover(State& s, int x, int y);
 // Queues the colour at the courtyard cell (x, y) shifted by the origin and at every mirror copy.
-void PlotMirrored(State& s, int x, int y, int originX, int originY, uint8_t colour);
+void PlotMirrored(State& s, int x, int y, int originX, int originY, uint8_t color);
 
 // PlotCover, PlotUncover and PlotMirrored for one batch of the current square, with everything
 // they read from the state (surface, tables, origin, mirror geometry, queue) taken once, so that
@@ -35,9 +35,9 @@ class BatchPlotter {
 
   void Cover(int x, int y) { Mix(x, y, cover_); }
   void Uncover(int x, int y) { Mix(x, y, uncover_); }
-  void Mirrored(int x, int y, uint8_t colour) { Queue(x + originX_, y + originY_, colour); }
-  void Mirrored(int x, int y, int originX, int originY, uint8_t colour) {
-    Queue(x + originX, y + originY, colour);
+  void Mirrored(int x, int y, uint8_t color) { Queue(x + originX_, y + originY_, color); }
+  void Mirrored(int x, int y, int originX, int originY, uint8_t color) {
+    Queue(x + originX, y + originY, color);
   }
 
   // A line of courtyard cells from (x, y), each (dx, dy) on from the one before.
@@ -114,8 +114,8 @@ class BatchPlotter {
   }
 
   // Copies off the surface are dropped: only a layout the setters refuse produces them.
-  void Queue(int px, int py, uint8_t colour) {
-    const auto value = static_cast<uint16_t>(colour * valueScale_ + valueFill_);
+  void Queue(int px, int py, uint8_t color) {
+    const auto value = static_cast<uint16_t>(color * valueScale_ + valueFill_);
     if (single_) {
       if (OnSurface(px, py)) Put((py - 1) * width_ + (px - 1), value);
       return;

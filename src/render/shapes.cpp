@@ -81,55 +81,59 @@ void RedrawRectangle(const Square& q, BatchPlotter& batch, int direction) {
   }
 }
 
-// Walks one edge of the old diamond (uncovered) and one of the new (covered) together.
+// Walks one edge of the old diamond (gone: uncovered) and one of the new (come: covered) together.
 void RedrawDiamond(const Square& q, BatchPlotter& batch, int direction) {
-  const int p = q.widthParity, rr = q.reachRight, rl = q.reachLeft, span = q.span;
+  const int parity = q.widthParity, reachRight = q.reachRight, reachLeft = q.reachLeft;
+  const int span = q.span;
   const bool even = q.width == q.evenWidth;
   const bool vertical = direction <= 1;
-  Tracker u{}, v{};
+  Tracker gone{}, come{};
   int first;
   if (vertical) {
-    first = q.left - rl + p;
+    first = q.left - reachLeft + parity;
     if (direction == 0) {
-      u = {q.prevTop + rl, q.prevLeft + p, -1, +1};
-      v = {q.prevTop + rl - p + 1, first + rr, +1, -1};
+      gone = {q.prevTop + reachLeft, q.prevLeft + parity, -1, +1};
+      come = {q.prevTop + reachLeft - parity + 1, first + reachRight, +1, -1};
     } else {
-      u = {q.top + rl - p + 1, first + rr, +1, -1};
-      v = {q.top + rl, q.left + p, -1, +1};
+      gone = {q.top + reachLeft - parity + 1, first + reachRight, +1, -1};
+      come = {q.top + reachLeft, q.left + parity, -1, +1};
     }
   } else {
     first = q.prevTop;
     if (direction == 2) {
-      u = {q.prevLeft, first + rr, +1, -1};
-      v = {q.prevLeft + p - 1, first + rl, -1, +1};
+      gone = {q.prevLeft, first + reachRight, +1, -1};
+      come = {q.prevLeft + parity - 1, first + reachLeft, -1, +1};
     } else {
-      u = {q.prevLeft + p, first + rl, -1, +1};
-      v = {q.prevLeft + 1, first + rr, +1, -1};
+      gone = {q.prevLeft + parity, first + reachLeft, -1, +1};
+      come = {q.prevLeft + 1, first + reachRight, +1, -1};
     }
   }
   const int last = first + span - 1;
   Box box{0, 0, -1, -1};  // no cells
   if (span > 0) {
-    const auto [uLow, uHigh] = u.Range(first, last, even);
-    const auto [vLow, vHigh] = v.Range(first, last, even);
-    const int low = std::min(uLow, vLow), high = std::max(uHigh, vHigh);
+    const auto [goneLow, goneHigh] = gone.Range(first, last, even);
+    const auto [comeLow, comeHigh] = come.Range(first, last, even);
+    const int low = std::min(goneLow, comeLow), high = std::max(goneHigh, comeHigh);
     box = vertical ? Box{first, low, last, high} : Box{low, first, high, last};
   }
   batch.Plot(box, 2 * span, [&](auto& plot) {
     // In runs over which neither tracker changes its step: a walk has at most five.
-    Tracker uu = u, vv = v;
+    Tracker goneEdge = gone, comeEdge = come;
     for (int position = first; position <= last;) {
-      const int end =
-          std::min({uu.NextChange(position, even), vv.NextChange(position, even), last + 1});
+      const int end = std::min(
+          {goneEdge.NextChange(position, even), comeEdge.NextChange(position, even), last + 1});
       const int n = end - position;
-      const int du = uu.Change(position, even), dv = vv.Change(position, even);
+      const int goneStep = goneEdge.Change(position, even),
+                comeStep = comeEdge.Change(position, even);
       if (vertical) {
-        plot.Edges(n, {position, uu.value, 1, du}, {position, vv.value, 1, dv});
+        plot.Edges(n, {position, goneEdge.value, 1, goneStep},
+                   {position, comeEdge.value, 1, comeStep});
       } else {
-        plot.Edges(n, {uu.value, position, du, 1}, {vv.value, position, dv, 1});
+        plot.Edges(n, {goneEdge.value, position, goneStep, 1},
+                   {comeEdge.value, position, comeStep, 1});
       }
-      uu.value += n * du;
-      vv.value += n * dv;
+      goneEdge.value += n * goneStep;
+      comeEdge.value += n * comeStep;
       position = end;
     }
   });

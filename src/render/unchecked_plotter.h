@@ -126,9 +126,9 @@ class UncheckedPlotter {
   // would spare the range check, but filling them for each batch costs more than it saves.)
   static uint16_t Mixed(const Entry* table, const uint8_t* read, ptrdiff_t offset,
                         unsigned background) {
-    unsigned colour = read[offset * kStride];
-    colour = colour > kTop ? background : colour;
-    return table[colour];
+    unsigned color = read[offset * kStride];
+    color = color > kTop ? background : color;
+    return table[color];
   }
 
   // Four 16-bit entries as they lie in memory (little-endian).

@@ -80,34 +80,35 @@ void StepSquare(State& s) {
   q.prevTop = q.top;
   q.prevRight = q.right;
   q.prevBottom = q.bottom;
-  const int al = q.anchorLeft, at = q.anchorTop, tx = q.targetX, ty = q.targetY;
-  const int l = q.left, t = q.top;
+  const int anchorLeft = q.anchorLeft, anchorTop = q.anchorTop;
+  const int targetX = q.targetX, targetY = q.targetY;
+  const int left = q.left, top = q.top;
   // Diagonal legs: while both axes are open the coin picks vertical (1) or horizontal (0).
   auto diagonal = [&](bool xOpen, bool yOpen, void (*vertical)(State&),
                       void (*horizontal)(State&)) {
     if (xOpen && yOpen) {
       coin ? vertical(s) : horizontal(s);
-    } else if (l == tx) {
+    } else if (left == targetX) {
       vertical(s);
-    } else if (t == ty) {
+    } else if (top == targetY) {
       horizontal(s);
     }
   };
-  if (al < tx && at < ty) {
-    diagonal(l < tx, t < ty, MoveDown, MoveRight);
-  } else if (al > tx && at > ty) {
-    diagonal(l > tx, t > ty, MoveUp, MoveLeft);
-  } else if (al < tx && at > ty) {
-    diagonal(l<tx, t> ty, MoveUp, MoveRight);
-  } else if (al > tx && at < ty) {
-    diagonal(l > tx, t < ty, MoveDown, MoveLeft);
-  } else if (al == tx && at < ty) {
+  if (anchorLeft < targetX && anchorTop < targetY) {
+    diagonal(left < targetX, top < targetY, MoveDown, MoveRight);
+  } else if (anchorLeft > targetX && anchorTop > targetY) {
+    diagonal(left > targetX, top > targetY, MoveUp, MoveLeft);
+  } else if (anchorLeft < targetX && anchorTop > targetY) {
+    diagonal((left < targetX), (top > targetY), MoveUp, MoveRight);
+  } else if (anchorLeft > targetX && anchorTop < targetY) {
+    diagonal(left > targetX, top < targetY, MoveDown, MoveLeft);
+  } else if (anchorLeft == targetX && anchorTop < targetY) {
     MoveDown(s);
-  } else if (al == tx && at > ty) {
+  } else if (anchorLeft == targetX && anchorTop > targetY) {
     MoveUp(s);
-  } else if (al < tx && at == ty) {
+  } else if (anchorLeft < targetX && anchorTop == targetY) {
     MoveRight(s);
-  } else if (al > tx && at == ty) {
+  } else if (anchorLeft > targetX && anchorTop == targetY) {
     MoveLeft(s);
   }
 }

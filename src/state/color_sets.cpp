@@ -12,8 +12,8 @@ namespace {
 template <int count>
 struct SetNumbering {
   static constexpr int kSets = 1 << count;
-  std::array<uint8_t, kSets> colourOfSet{};  // 0 for the empty set
-  std::array<uint8_t, kSets> setOfColour{};  // colour 1..kSets-1
+  std::array<uint8_t, kSets> colorOfSet{};  // 0 for the empty set
+  std::array<uint8_t, kSets> setOfColor{};  // colour 1..kSets-1
 
   constexpr SetNumbering() {
     // Between sets of one size, the lowest square in which they differ decides: the set that
@@ -30,8 +30,8 @@ struct SetNumbering {
         for (unsigned other = 1; other < kSets; ++other) {
           if (std::popcount(other) == size && before(other, set)) ++rank;
         }
-        colourOfSet[set] = static_cast<uint8_t>(first + rank);
-        setOfColour[first + rank] = static_cast<uint8_t>(set);
+        colorOfSet[set] = static_cast<uint8_t>(first + rank);
+        setOfColor[first + rank] = static_cast<uint8_t>(set);
       }
       int sets = 0;
       for (unsigned set = 1; set < kSets; ++set) sets += std::popcount(set) == size;
@@ -43,28 +43,27 @@ struct SetNumbering {
 constexpr SetNumbering<kSquareCount> kGraphicsSets{};
 constexpr SetNumbering<4> kTextSets{};
 
-static_assert(kGraphicsSets.colourOfSet[0b11] == 8 && kGraphicsSets.colourOfSet[0b1000001] == 13 &&
-              kGraphicsSets.colourOfSet[0b110] == 14 &&
-              kGraphicsSets.colourOfSet[0b1111110] == 126);
-static_assert(kTextSets.colourOfSet[0b0110] == 8 && kTextSets.colourOfSet[0b1110] == 14);
+static_assert(kGraphicsSets.colorOfSet[0b11] == 8 && kGraphicsSets.colorOfSet[0b1000001] == 13 &&
+              kGraphicsSets.colorOfSet[0b110] == 14 && kGraphicsSets.colorOfSet[0b1111110] == 126);
+static_assert(kTextSets.colorOfSet[0b0110] == 8 && kTextSets.colorOfSet[0b1110] == 14);
 
 }  // namespace
 
 uint8_t GraphicsColorOfSet(unsigned members) {
   members &= (1u << kSquareCount) - 1;
-  return members == 0 ? kGraphicsBackground : kGraphicsSets.colourOfSet[members];
+  return members == 0 ? kGraphicsBackground : kGraphicsSets.colorOfSet[members];
 }
 
 uint8_t TextColorOfSet(unsigned members) {
-  return kTextSets.colourOfSet[members & 0xF];
+  return kTextSets.colorOfSet[members & 0xF];
 }
 
-unsigned GraphicsSetOfColor(uint8_t colour) {
-  return colour >= 1 && colour <= 127 ? kGraphicsSets.setOfColour[colour] : 0;
+unsigned GraphicsSetOfColor(uint8_t color) {
+  return color >= 1 && color <= 127 ? kGraphicsSets.setOfColor[color] : 0;
 }
 
-unsigned TextSetOfColor(uint8_t colour) {
-  return colour >= 1 && colour <= 15 ? kTextSets.setOfColour[colour] : 0;
+unsigned TextSetOfColor(uint8_t color) {
+  return color >= 1 && color <= 15 ? kTextSets.setOfColor[color] : 0;
 }
 
 void BuildMixingTables(MixingTables& mix) {

@@ -18,8 +18,8 @@ uint8_t GraphicsColorOfSet(unsigned members);
 uint8_t TextColorOfSet(unsigned members);
 // The set a colour stands for; colours without a set (background, snow, margin, out of range)
 // give the empty set.
-unsigned GraphicsSetOfColor(uint8_t colour);
-unsigned TextSetOfColor(uint8_t colour);
+unsigned GraphicsSetOfColor(uint8_t color);
+unsigned TextSetOfColor(uint8_t color);
 
 // Fills all four tables from the mixing rule (the text tables in their normal, non-winter form).
 void BuildMixingTables(MixingTables& mix);

@@ -11,7 +11,8 @@
 
 namespace zentrova {
 
-// One shape on the screen. Every field is a signed 16-bit integer; character flags hold the
+// One shape on the screen. Every field is a signed 16-bit integer, sizes and positions in cells
+// (pixels in mode 13h, character cells in the text modes); character flags hold the
 // character's code ('1'/'2' for kind, '0'/'1' for chess).
 struct Square {
   int16_t kind = '2';
@@ -72,15 +73,15 @@ struct Scene {
   int16_t mirrorsY = 1;
   int16_t mirrorsXEven = 2;
   int16_t mirrorsYEven = 2;
-  int16_t screenWidth = 0;
-  int16_t screenHeight = 0;
+  int16_t screenWidth = 0;   // cells
+  int16_t screenHeight = 0;  // cells
   uint8_t visibleSquares = 7;
   uint8_t maxSquares = 7;
-  int16_t plotCapacity = 10000;
+  int16_t plotCapacity = 10000;  // queue entries
   int16_t plotCount = 0;
-  int16_t stepDelay = 5;
-  int16_t delayLimit = 10000;
-  int16_t delayStep = 1;
+  int16_t stepDelay = 5;       // milliseconds
+  int16_t delayLimit = 10000;  // milliseconds
+  int16_t delayStep = 1;       // milliseconds
   int16_t moveMode = '1';
   char winter = '0';
   char modeLetter = 'G';
@@ -95,7 +96,7 @@ struct Scene {
   char saveConfigOnExit = 'Y';
   char loadConfigOnStart = 'Y';
   int16_t running = 0;
-  uint32_t lastIntroTime = 0;
+  uint32_t lastIntroTime = 0;  // calendar seconds (Pc::Now)
   int16_t lastKey = 0;
 };
 

@@ -49,7 +49,7 @@ IndexedImage RenderIndexed(const pc::Frame& frame) {
     if (IsMode13h(frame)) {
       image.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + 320 * 200);
     } else {
-      // The planar modes are not emulated: their screen is entry 0, black by default.
+      // GAP: the planar modes are not emulated: their screen is entry 0, black by default.
       image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
     }
     return image;

@@ -26,7 +26,7 @@ TermCell Blank(TermColor background) {
 void ComposeGraphics(const pc::Frame& frame, const std::array<TermColor, 256>& colors,
                      TermColor black, const CellRect& fit, TermScreen& screen) {
   if (frame.mode != 0x13) {
-    // Other graphics modes are not emulated: black, as on the window.
+    // GAP: the other graphics modes are not emulated: black, as on the window.
     for (int row = 0; row < fit.height; ++row)
       for (int column = 0; column < fit.width; ++column)
         screen.cells[(fit.row + row) * screen.width + fit.column + column] = Blank(black);
