@@ -30,9 +30,9 @@ EM_JS(void, zentrova_js_resume, (), { Module.zentrovaResume(); });
 EM_JS(void, zentrova_js_tone, (int hertz), { Module.zentrovaTone(hertz); });
 EM_JS(void, zentrova_js_ended, (int status, const char* stats),
       { Module.zentrovaEnded(status, UTF8ToString(stats)); });
-// Gives the browser its turn for `ms`, or until a key arrives. A turn of 0 ms goes through a
-// message, which the browser does not hold back the 4 ms it holds nested timers. Listed in
-// ASYNCIFY_IMPORTS.
+// Gives the browser its turn for `ms`, or until a key arrives. Browsers hold nested timers back
+// to 4 ms, which would slow the system's short waits: a delayed task (where the browser has the
+// scheduler) or, for 0 ms, a message is not held back. Listed in ASYNCIFY_IMPORTS.
 EM_JS(void, zentrova_js_wait, (double ms), {
   Asyncify.handleSleep(function(wakeUp) {
     var done = false;
@@ -44,7 +44,9 @@ EM_JS(void, zentrova_js_wait, (double ms), {
       wakeUp();
     };
     var timer = null;
-    if (ms > 0) {
+    if (ms > 0 && typeof scheduler != 'undefined' && scheduler.postTask) {
+      scheduler.postTask(finish, {delay : ms}).catch(function() {});
+    } else if (ms > 0) {
       timer = setTimeout(finish, ms);
     } else {
       if (!Module.zentrovaTurn) Module.zentrovaTurn = new MessageChannel();
