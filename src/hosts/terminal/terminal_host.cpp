@@ -252,8 +252,8 @@ bool Terminal::Open(std::string& error) {
   restore += "\x1b[0m";
   if (!IsLinuxConsole(term_)) restore += "\x1b[?1036r";
   restore += "\x1b[?25h\x1b[?1049l";
-  std::memcpy(gShared.restore, restore.data(), restore.size());
-  gShared.restoreLength = restore.size();
+  gShared.restoreLength = std::min(restore.size(), sizeof gShared.restore);
+  std::memcpy(gShared.restore, restore.data(), gShared.restoreLength);
   writer_ = std::make_unique<ScreenWriter>(traits_.depth, traits_.synchronized);
   SetNonBlocking(terminalFd_);
   SetNonBlocking(STDIN_FILENO);
