@@ -84,5 +84,42 @@ TEST(ExitPaths, EscAndEverySignalShutDownWithTheSettingsSavedAndTheFilesKept) {
   }
 }
 
+// A data folder that cannot be written, for every command that saves and for the shutdown: the
+// run goes on and ends as ever, and what is there stays as it was.
+TEST(ExitPaths, ADataFolderThatIsAFileOrReadOnlyIsLeftAsItWas) {
+  const std::string keys = "alt+f s 0 0 0 alt+f w 0 0 0 0 0 alt+f s 0 0 1 esc";
+  const std::string root = testing::FreshFolder("root");
+  const fs::path file = fs::path(root) / "data";
+  std::ofstream(file) << "a file of the user's\n";
+  const auto run = testing::RunProgram({"--data-dir", file.string(), "--keys", keys});
+  EXPECT_EQ(run->status, 0);
+  EXPECT_NE(run->out.find("normal shutdown"), std::string::npos);
+  EXPECT_EQ(ReadAll(file), "a file of the user's\n");
+
+  const fs::path folder = fs::path(root) / "read-only";
+  fs::create_directory(folder);
+  const std::string settings = "Lngx = 2\r\n";
+  std::ofstream(folder / "zentrova.uco", std::ios::binary) << settings;
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  // Root writes anywhere: the run is made by a child that has given root up.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const auto ro = testing::RunProgram({"--data-dir", folder.string(), "--keys", keys});
+    _exit(ro->status == 0 && ro->out.find("normal shutdown") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(ReadAll(folder / "zentrova.uco"), settings);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace zentrova
