@@ -45,7 +45,7 @@ EM_JS(void, zentrova_js_wait, (double ms), {
     };
     var timer = null;
     if (ms > 0 && typeof scheduler != 'undefined' && scheduler.postTask) {
-      scheduler.postTask(finish, {delay : ms}).catch(function() {});
+      scheduler.postTask(finish, {delay : ms}).catch(function(){});
     } else if (ms > 0) {
       timer = setTimeout(finish, ms);
     } else {
@@ -101,8 +101,8 @@ class WebHost : public pc::Host {
     Attach(pc);
     if (Micros() - lastYield_ >= kYieldMicros) Sleep(0);
     Serve(pc);
-    if (Ended()) return false;
-    return !(player_.Finished(Micros()) && scripted_ && !endAt_ && pc.KeyboardEmpty());
+    // As in the window, a used-up script leaves the run going.
+    return !Ended();
   }
 
   bool WaitForKey(pc::Pc& pc) override {
@@ -111,7 +111,6 @@ class WebHost : public pc::Host {
       Serve(pc);
       if (!pc.KeyboardEmpty()) return true;
       if (Ended()) return false;
-      if (scripted_ && player_.Finished(Micros()) && !endAt_) return false;
       // Wake for the next script step, the end of the run, or a key (the page wakes us).
       int64_t until = INT64_MAX;
       if (!player_.Done()) until = std::min(until, std::max(player_.DueAt(), Micros() + 1000));
@@ -120,7 +119,7 @@ class WebHost : public pc::Host {
       const double ms = until == INT64_MAX ? 1000.0 : (until - Micros()) / 1000.0;
       lastYield_ = Micros();
       waitingForKey_ = true;
-      zentrova_js_wait(std::clamp(ms, 0.0, 1000.0));
+      zentrova_js_wait(std::ceil(std::clamp(ms, 0.0, 1000.0)));
       waitingForKey_ = false;
       zentrova_js_resume();
     }
@@ -194,7 +193,6 @@ class WebHost : public pc::Host {
     return out;
   }
   void RequestEnd() { endRequested_ = true; }
-  void SetScripted(bool scripted) { scripted_ = scripted; }
   uint64_t frames() const { return frames_; }
   const std::vector<std::string>& ScriptErrors() const { return player_.Errors(); }
 
@@ -234,7 +232,6 @@ class WebHost : public pc::Host {
   const double start_;
   std::optional<int64_t> endAt_;
   ScriptPlayer player_;
-  bool scripted_ = false;
   bool endRequested_ = false;
   pc::Pc* pc_ = nullptr;
   int64_t lastYield_ = 0;
@@ -274,10 +271,8 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
   std::vector<ScriptStep> script;
   std::string error;
   ParseKeyScript(options.keys, script, error);  // already checked with the options
-  const bool scripted = !script.empty();
   Bridge& page = ThePage();
   WebHost host(options.runFor, std::move(script), page.snaps);
-  host.SetScripted(scripted);
   page.host = &host;
   const int status = system(host, options, stats);
   host.PresentLast();
