@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -178,6 +179,46 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalInTmux,
                          [](const ::testing::TestParamInfo<SameCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The colours of a pane's cells as the program set them.
+std::set<TermColor> Backgrounds(const std::string& capture, int columns, int rows) {
+  testing::VirtualTerminal pane(columns, rows);
+  std::set<TermColor> colors;
+  if (!pane.Play(capture)) return colors;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) colors.insert(pane.at(column, row).background);
+  return colors;
+}
+
+TEST(TerminalKeysInTmux, KeysTypedInThePaneReachThePc) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string folder = UniqueFolder();
+  Tmux tmux(folder);
+  tmux.Start(90, 30,
+             "cd " + folder + " && COLORTERM=truecolor " + bin +
+                 " --terminal --seed 7 --data-dir data; echo \\$? >status; exec sleep 600");
+  const auto halfBlocks = [&] {
+    return tmux.Run("capture-pane -p -t t").find("\xe2\x96\x80") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor(halfBlocks));
+  // D: the text mode, in cells without half blocks; G: back to graphics.
+  tmux.Keys("d");
+  EXPECT_TRUE(WaitFor([&] { return !halfBlocks(); }));
+  tmux.Keys("g");
+  EXPECT_TRUE(WaitFor(halfBlocks));
+  // Alt+X as tmux sends it (ESC x): new colours everywhere.
+  const std::set<TermColor> before = Backgrounds(tmux.Capture(), 90, 30);
+  ASSERT_FALSE(before.empty());
+  tmux.Keys("M-x");
+  EXPECT_TRUE(WaitFor([&] {
+    const std::set<TermColor> now = Backgrounds(tmux.Capture(), 90, 30);
+    return !now.empty() && !now.contains(*before.rbegin()) && !now.contains(*before.begin());
+  }));
+  tmux.Keys("Escape");
+  EXPECT_TRUE(WaitFor([&] { return Read(folder + "/status") == "0\n"; }));
+}
 
 // The program's process under the pane's shell.
 std::string ParentOf(const std::string& pid) {
