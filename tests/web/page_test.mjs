@@ -81,6 +81,20 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
     await browser.waitFor('zentrovaPage.presented() > 0');
     await new Promise(r => setTimeout(r, 300));
     assert.equal(await canvasDifference(browser, expected('3.png')), null, 'canvas after Alt+X');
+    // The Screenshot button downloads the desktop's screenshot of that frame.
+    const downloads = join(work, 'downloads');
+    await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await browser.evaluate('document.getElementById("shot").click()');
+    const until = Date.now() + 10000;
+    let shot;
+    while (!shot && Date.now() < until) {
+      await new Promise(r => setTimeout(r, 100));
+      shot = (spawnSync('ls', [downloads]).stdout ?? '').toString().split('\n')
+        .find(f => /^zentrova-\d{8}-\d{6}\.png$/.test(f));
+    }
+    assert.ok(shot, 'no screenshot downloaded');
+    const png = readIndexedPng(readFileSync(join(downloads, shot)));
+    assert.equal(pictureDifference(png, expected('3.png')), null, 'the downloaded screenshot');
   } finally {
     await browser.close();
   }
