@@ -80,6 +80,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (host == HostKind::kTerminal && options.record.path == "-") {
+    // The frames would be written into the very terminal that shows them.
+    std::fprintf(stderr,
+                 "zentrova: --record -: standard output is the terminal's screen; "
+                 "record to a file\n");
+    return 2;
+  }
+
   RunStats stats;
   int status = 0;
   switch (host) {

@@ -235,6 +235,24 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Raw frames on standard output would be written into the terminal that shows the run.
+TEST(Program, RawFramesAreRefusedWhereStandardOutputIsTheTerminalsScreen) {
+  const char* bin = std::getenv("ZENTROVA_BIN");
+  if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
+  const std::string data = testing::FreshFolder("data");
+  const std::string output = testing::FreshFolder("output");
+  const std::string err = output + "/err.txt";
+  const std::string command = std::string(bin) + " --terminal --record - --data-dir " + data +
+                              " >/dev/null 2>" + err + " </dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string message = ReadAll(err);
+  EXPECT_NE(message.find("--record -"), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(data));
+}
+
 // --help and --version print to standard output and end with status 0; the PC never starts, so
 // nothing is written to the data folder.
 TEST(Program, HelpAndVersionPrintAndExitWithoutStartingThePc) {
