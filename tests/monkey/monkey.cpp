@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,32 @@ class KeySource {
 };
 
 [[noreturn]] void Fail(const std::string& what);
+
+// A hang shows as no key taken for a long time: the watchdog (SIGALRM, rearmed at every key)
+// names the seed and the key, with nothing but what a signal handler may call.
+volatile sig_atomic_t watchedSeed = 0;
+volatile sig_atomic_t watchedKey = 0;
+constexpr unsigned kHangSeconds = 60;
+
+void PutNumber(long long n) {
+  char digits[24];
+  int i = sizeof digits;
+  do {
+    digits[--i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && i > 0);
+  (void)!write(2, digits + i, sizeof digits - i);
+}
+
+void OnHang(int) {
+  const char a[] = "monkey: seed ", b[] = ", key ", c[] = ": no key taken for 60 s (a hang)\n";
+  (void)!write(2, a, sizeof a - 1);
+  PutNumber(watchedSeed);
+  (void)!write(2, b, sizeof b - 1);
+  PutNumber(watchedKey);
+  (void)!write(2, c, sizeof c - 1);
+  _exit(1);
+}
 
 // Whole files: the configuration parses, the slot files are whole records, a picture's runs
 // fill its screen; no partial file is left beside them.
@@ -400,6 +427,8 @@ class Monkey : public pc::Host {
     runKeys_.push_back(k.name);
     if (recent_.size() > 40) recent_.pop_front();
     ++typed_;
+    watchedKey = static_cast<sig_atomic_t>(typed_);
+    alarm(kHangSeconds);
     looks_ = 0;
     dueAt_ = now_ + source_.Wait();
   }
@@ -594,6 +623,9 @@ int main(int argc, char** argv) {
   }
   // The pictures live in the current directory: the monkey's is its data folder.
   fs::current_path(folder);
+  watchedSeed = static_cast<sig_atomic_t>(seed);
+  std::signal(SIGALRM, OnHang);
+  alarm(kHangSeconds);
   auto monkey = std::make_unique<Monkey>(seed, keys, folder);
   Monkey::current = monkey.get();
   monkey->Run();
