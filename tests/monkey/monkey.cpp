@@ -1,5 +1,5 @@
-// The monkey: random keystrokes into the whole program on a virtual clock, weighted towards the
-// command keys and the keys their prompts wait for, with random waits between them. After every
+// The monkey: random keystrokes into the whole program on the headless host's virtual clock,
+// weighted towards the command keys and the keys their prompts wait for, with random waits. After every
 // command it checks, from outside the code under test, what must always hold: the screen is a
 // fresh draw of the squares where they stand, every square lies in its courtyard and every
 // courtyard on the screen, the plot queue within its capacity, nothing written past the surface,
@@ -278,7 +278,8 @@ size_t MemoryBytes(const State& s) {
   return s.TextMode() ? 32768 : 65536;
 }
 
-class Monkey : public pc::Host {
+// The headless host with no script: its virtual clock and calendar; the monkey types the keys.
+class Monkey : public hosts::HeadlessHost {
  public:
   Monkey(uint32_t seed, uint64_t keys, fs::path folder)
       : seed_(seed), total_(keys), source_(seed), folder_(folder), files_(folder) {}
@@ -293,35 +294,30 @@ class Monkey : public pc::Host {
         "monkey: seed %u, %llu keys, %llu commands checked (%llu against a fresh draw), %d runs, "
         "%.1f virtual s, %.3f s, %.0f keys/s\n",
         seed_, static_cast<unsigned long long>(typed_), static_cast<unsigned long long>(checks_),
-        static_cast<unsigned long long>(freshChecks_), runs_, static_cast<double>(now_) / 1e6,
+        static_cast<unsigned long long>(freshChecks_), runs_, static_cast<double>(Micros()) / 1e6,
         seconds, static_cast<double>(typed_) / seconds);
   }
 
-  // pc::Host
-  int64_t Micros() override { return now_; }
-  uint32_t CalendarSeconds() override {
-    return hosts::HeadlessHost::kEpoch + static_cast<uint32_t>(now_ / 1'000'000);
-  }
-  bool WaitUntil(pc::Pc&, int64_t micros) override {
-    now_ = std::max(now_, micros);
+  bool WaitUntil(pc::Pc& pc, int64_t micros) override {
+    HeadlessHost::WaitUntil(pc, micros);
     CheckQueue();
     return true;
   }
   bool Look(pc::Pc& pc) override {
-    now_ += hosts::HeadlessHost::kPollMicros;
+    HeadlessHost::Look(pc);  // the cost of a look on the virtual clock
     CheckQueue();
     if (checking_) return true;
     Hook();
     if (pc.KeyboardEmpty() && typed_ < total_) {
       // A wait is a stretch of virtual time, but never more than so many looks: with no delay
       // the main loop looks once a step.
-      if (now_ >= dueAt_ || ++looks_ > 20'000) Type(pc);
+      if (Micros() >= dueAt_ || ++looks_ > 20'000) Type(pc);
     }
     return typed_ < total_ || !pc.KeyboardEmpty();
   }
   bool WaitForKey(pc::Pc& pc) override {
     if (typed_ >= total_) return false;
-    now_ = std::max(now_, dueAt_);
+    SetMicros(std::max(Micros(), dueAt_));
     Type(pc);
     return true;
   }
@@ -430,7 +426,7 @@ class Monkey : public pc::Host {
     watchedKey = static_cast<sig_atomic_t>(typed_);
     alarm(kHangSeconds);
     looks_ = 0;
-    dueAt_ = now_ + source_.Wait();
+    dueAt_ = Micros() + source_.Wait();
   }
 
   void CheckQueue() const {
@@ -564,7 +560,6 @@ class Monkey : public pc::Host {
   uint64_t checks_ = 0;
   uint64_t freshChecks_ = 0;
   int runs_ = 0;
-  int64_t now_ = 0;
   int64_t dueAt_ = 0;
   int looks_ = 0;
   bool checking_ = false;
