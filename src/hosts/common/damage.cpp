@@ -41,13 +41,15 @@ std::array<uint32_t, 256> Colors(const pc::Frame& frame) {
 void FindPixelChanges(const pc::Frame& before, const pc::Frame& after, Grid& grid) {
   grid.columns = kTileColumns;
   grid.rows = kTileRows;
-  const auto colorsBefore = Colors(before);
-  const auto colorsAfter = Colors(after);
   std::array<bool, 256> recoloured{};
   bool anyRecoloured = false;
-  for (int i = 0; i < 256; ++i) {
-    recoloured[i] = colorsBefore[i] != colorsAfter[i];
-    anyRecoloured = anyRecoloured || recoloured[i];
+  if (before.dac != after.dac) {
+    const auto colorsBefore = Colors(before);
+    const auto colorsAfter = Colors(after);
+    for (int i = 0; i < 256; ++i) {
+      recoloured[i] = colorsBefore[i] != colorsAfter[i];
+      anyRecoloured = anyRecoloured || recoloured[i];
+    }
   }
   static_assert(kDamageTile == sizeof(uint64_t));
   for (int y = 0; y < kGraphicsHeight; ++y) {

@@ -42,14 +42,16 @@ Rect Clip(Rect r, int width, int height) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void RenderGraphics(const pc::Frame& frame, uint32_t* pixels, int pitch, Rect area) {
+using Palette = std::array<uint32_t, 256>;
+
+void RenderGraphics(const pc::Frame& frame, const Palette& colors, uint32_t* pixels, int pitch,
+                    Rect area) {
   if (frame.mode != 0x13) {
     for (int y = area.y; y < area.y + area.h; ++y) {
       std::fill_n(pixels + y * pitch + area.x, area.w, 0xFF000000u);
     }
     return;
   }
-  const auto colors = Colors(frame);
   for (int y = area.y; y < area.y + area.h; ++y) {
     const uint8_t* in = frame.pixels.data() + y * 320;
     uint32_t* out = pixels + y * pitch;
@@ -57,8 +59,8 @@ void RenderGraphics(const pc::Frame& frame, uint32_t* pixels, int pitch, Rect ar
   }
 }
 
-void RenderText(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch, Rect cells) {
-  const auto colors = Colors(frame);
+void RenderText(const pc::Frame& frame, const Palette& colors, BlinkPhase phase, uint32_t* pixels,
+                int pitch, Rect cells) {
   const int columns = TextColumns(frame);
   const int rows = TextRows(frame);
   const int glyphHeight = std::clamp(frame.glyphHeight, 1, 16);
@@ -138,18 +140,22 @@ uint32_t DacColor(const pc::Frame& frame, int entry) {
 }
 
 void RenderPicture(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch) {
-  RenderPictureUnits(frame, phase, pixels, pitch, {0, 0, frame.width, frame.height});
+  const Rect whole{0, 0, frame.width, frame.height};
+  RenderPictureUnits(frame, phase, pixels, pitch, std::span(&whole, 1));
 }
 
 void RenderPictureUnits(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch,
-                        Rect units) {
-  if (frame.graphics) {
-    const PictureSize size = PictureSizeOf(frame);
-    Rect area = Clip(units, size.width, size.height);
-    if (frame.mode == 0x13) area = Clip(area, 320, 200);  // what the frame buffer holds
-    RenderGraphics(frame, pixels, pitch, area);
-  } else {
-    RenderText(frame, phase, pixels, pitch, units);
+                        std::span<const Rect> units) {
+  const Palette colors = Colors(frame);
+  const PictureSize size = PictureSizeOf(frame);
+  for (const Rect& u : units) {
+    if (frame.graphics) {
+      Rect area = Clip(u, size.width, size.height);
+      if (frame.mode == 0x13) area = Clip(area, 320, 200);  // what the frame buffer holds
+      RenderGraphics(frame, colors, pixels, pitch, area);
+    } else {
+      RenderText(frame, colors, phase, pixels, pitch, u);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // The picture a VGA monitor shows for one Frame, as 32-bit 0xAARRGGBB pixels: no SDL.
 
 #include <cstdint>
+#include <span>
 
 #include "hosts/common/layout.h"
 #include "pc/frame.h"
@@ -40,10 +41,10 @@ inline uint32_t BorderColor(const pc::Frame& frame) {
 
 // Draws the frame into `pixels` (PictureSizeOf(frame), `pitch` pixels a row).
 void RenderPicture(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch);
-// The same for the part of the picture that shows `units` (pixels in the graphics modes, cells
+// The same for the parts of the picture that show `units` (pixels in the graphics modes, cells
 // in the text modes); the rest of `pixels` is left as it is.
 void RenderPictureUnits(const pc::Frame& frame, BlinkPhase phase, uint32_t* pixels, int pitch,
-                        Rect units);
+                        std::span<const Rect> units);
 // The picture pixels that show `units`, clipped to the picture.
 Rect PictureAreaOf(const pc::Frame& frame, Rect units);
 

@@ -112,8 +112,8 @@ void Canvas::PaintDamage(const pc::Frame& frame, BlinkPhase phase, const Damage&
     return;
   }
   if (damage.border) PaintBorder(BorderColor(frame), out, pitch, &painted);
+  RenderPictureUnits(frame, phase, picture_.data(), source_.width, damage.areas);
   for (const Rect& units : damage.areas) {
-    RenderPictureUnits(frame, phase, picture_.data(), source_.width, units);
     const Rect area = Scale(PictureAreaOf(frame, units), out, pitch);
     if (area.w > 0 && area.h > 0) painted.push_back(area);
   }
