@@ -58,7 +58,7 @@ std::vector<Rect> Sorted(std::vector<Rect> rects) {
   return rects;
 }
 
-TEST(WindowDamage, Mode13hPixelsAndColoursGiveTheTilesThatShowThem) {
+TEST(WindowDamage, Mode13hPixelsAndColoursGiveWhatChangedInTheirTiles) {
   struct Case {
     const char* name;
     void (*change)(pc::Frame&);
@@ -67,40 +67,40 @@ TEST(WindowDamage, Mode13hPixelsAndColoursGiveTheTilesThatShowThem) {
   };
   const Case cases[] = {
       {"nothing", [](pc::Frame&) {}, {}, false},
-      {"one pixel", [](pc::Frame& f) { f.pixels[10 * 320 + 10] = 1; }, {{8, 8, 8, 8}}, false},
+      {"one pixel", [](pc::Frame& f) { f.pixels[10 * 320 + 10] = 1; }, {{10, 10, 1, 1}}, false},
       {"a column of a step",
        [](pc::Frame& f) {
          for (int y = 20; y < 60; ++y) f.pixels[y * 320 + 100] = 3;
        },
-       {{96, 16, 8, 48}},
+       {{100, 20, 1, 40}},
        false},
       {"two squares far apart stay two areas",
        [](pc::Frame& f) {
          f.pixels[0] = 1;
          f.pixels[199 * 320 + 319] = 1;
        },
-       {{0, 0, 8, 8}, {312, 192, 8, 8}},
+       {{0, 0, 1, 1}, {319, 199, 1, 1}},
        false},
       {"a row across two tiles",
        [](pc::Frame& f) {
          for (int x = 6; x < 10; ++x) f.pixels[50 * 320 + x] = 2;
        },
-       {{0, 48, 16, 8}},
+       {{6, 50, 4, 1}},
        false},
-      {"an L: the run below is wider, so it starts an area of its own",
+      {"an L: the run of tiles below is wider, so it is an area of its own",
        [](pc::Frame& f) {
          f.pixels[0] = 1;
          f.pixels[8 * 320] = 1;
          f.pixels[8 * 320 + 8] = 1;
        },
-       {{0, 0, 8, 8}, {0, 8, 16, 8}},
+       {{0, 0, 1, 1}, {0, 8, 9, 1}},
        false},
       {"a DAC entry repaints the pixels that show it",
        [](pc::Frame& f) {
          f.pixels[100 * 320 + 200] = 5;  // before and after
          f.dac[3 * 5] ^= 1;
        },
-       {{200, 96, 8, 8}},
+       {{200, 100, 1, 1}},
        false},
       {"a DAC entry no pixel shows repaints nothing",
        [](pc::Frame& f) { f.dac[3 * 77 + 2] ^= 1; },
@@ -128,15 +128,18 @@ TEST(WindowDamage, Mode13hPixelsAndColoursGiveTheTilesThatShowThem) {
 TEST(WindowDamage, ManyScatteredChangesBecomeOneBandPerTileRow) {
   auto before = Graphics();
   auto after = std::make_unique<pc::Frame>(*before);
-  // Every other tile on every tile row: 500 areas as they are.
+  // A pixel in every other tile of every other tile row: 500 areas as they are.
   for (int y = 0; y < 200; y += 8) {
     for (int x = (y / 8) % 2 * 8; x < 320; x += 16) after->pixels[y * 320 + x] = 1;
   }
   const Damage damage = Find(*before, *after);
-  ASSERT_LE(damage.areas.size(), static_cast<size_t>(kMaxDamageAreas));
-  int covered = 0;
-  for (const Rect& r : damage.areas) covered += r.h;
-  EXPECT_EQ(covered, 200);  // every row, once
+  ASSERT_EQ(damage.areas.size(), 25u);  // one a tile row, cut to its changed pixel row
+  for (const Rect& r : damage.areas) {
+    EXPECT_EQ(r.y % 8, 0);
+    EXPECT_EQ(r.h, 1);
+    EXPECT_EQ(r.x, r.y / 8 % 2 ? 8 : 0);
+    EXPECT_EQ(r.w, 305);  // to the last changed pixel, at 304 or 312
+  }
 }
 
 TEST(WindowDamage, ModeSizeAndFontChangesAreWhole) {

@@ -38,31 +38,31 @@ std::array<uint32_t, 256> Colors(const pc::Frame& frame) {
   return colors;
 }
 
-void FindPixelChanges(const pc::Frame& before, const pc::Frame& after, Grid& grid) {
+// DAC entries that show another colour.
+struct Recoloured {
+  std::array<bool, 256> entry{};
+  bool any = false;
+};
+
+void FindPixelChanges(const pc::Frame& before, const pc::Frame& after, Grid& grid,
+                      Recoloured& recoloured) {
   grid.columns = kTileColumns;
   grid.rows = kTileRows;
-  std::array<bool, 256> recoloured{};
-  bool anyRecoloured = false;
   if (before.dac != after.dac) {
     const auto colorsBefore = Colors(before);
     const auto colorsAfter = Colors(after);
     for (int i = 0; i < 256; ++i) {
-      recoloured[i] = colorsBefore[i] != colorsAfter[i];
-      anyRecoloured = anyRecoloured || recoloured[i];
+      recoloured.entry[i] = colorsBefore[i] != colorsAfter[i];
+      recoloured.any = recoloured.any || recoloured.entry[i];
     }
   }
-  static_assert(kDamageTile == sizeof(uint64_t));
   for (int y = 0; y < kGraphicsHeight; ++y) {
     const uint8_t* a = before.pixels.data() + y * kGraphicsWidth;
     const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
     for (int tile = 0; tile < kTileColumns; ++tile) {
-      uint64_t wordA;
-      uint64_t wordB;
-      std::memcpy(&wordA, a + tile * kDamageTile, sizeof wordA);
-      std::memcpy(&wordB, b + tile * kDamageTile, sizeof wordB);
-      bool changed = wordA != wordB;
-      for (int i = 0; !changed && anyRecoloured && i < kDamageTile; ++i) {
-        changed = recoloured[b[tile * kDamageTile + i]];
+      bool changed = std::memcmp(a + tile * kDamageTile, b + tile * kDamageTile, kDamageTile) != 0;
+      for (int i = 0; !changed && recoloured.any && i < kDamageTile; ++i) {
+        changed = recoloured.entry[b[tile * kDamageTile + i]];
       }
       if (changed) grid.at(tile, y / kDamageTile) = 1;
     }
@@ -125,6 +125,29 @@ void FindCellChanges(const pc::Frame& before, BlinkPhase beforePhase, const pc::
   for (const CellRun& run : runs) {
     std::fill_n(&grid.at(run.column, run.row), run.length, uint8_t{1});
   }
+}
+
+// The smallest rectangle in `area` that holds every changed pixel: a step changes a line of
+// pixels, and the window scales whatever is sent many times over.
+Rect Trim(const pc::Frame& before, const pc::Frame& after, const Recoloured& recoloured,
+          Rect area) {
+  int left = area.x + area.w;
+  int right = area.x;
+  int top = area.y + area.h;
+  int bottom = area.y;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const uint8_t* a = before.pixels.data() + y * kGraphicsWidth;
+    const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      if (a[x] == b[x] && !(recoloured.any && recoloured.entry[b[x]])) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (left >= right) return {};
+  return {left, top, right - left, bottom - top};
 }
 
 // Runs of changed units in each row; a run with the same ends as one in the row above extends
@@ -191,22 +214,25 @@ void FindDamage(const pc::Frame& before, BlinkPhase beforePhase, const pc::Frame
   }
   damage.border = BorderColor(before) != BorderColor(after);
   Grid grid;
+  Recoloured recoloured;
   const bool tiles = after.graphics;
   if (after.graphics) {
     // Other graphics modes are not emulated: they show black whatever they hold.
     if (after.mode != 0x13 || after.width != kGraphicsWidth || after.height != kGraphicsHeight) {
       return;
     }
-    FindPixelChanges(before, after, grid);
+    FindPixelChanges(before, after, grid, recoloured);
   } else {
     FindCellChanges(before, beforePhase, after, afterPhase, grid);
   }
   CollectAreas(grid, damage.areas);
   if (damage.areas.size() > static_cast<size_t>(kMaxDamageAreas)) CollectBands(grid, damage.areas);
   if (tiles) {
-    for (Rect& area : damage.areas)
-      area = {area.x * kDamageTile, area.y * kDamageTile, area.w * kDamageTile,
-              area.h * kDamageTile};
+    for (Rect& area : damage.areas) {
+      area = Trim(
+          before, after, recoloured,
+          {area.x * kDamageTile, area.y * kDamageTile, area.w * kDamageTile, area.h * kDamageTile});
+    }
   }
 }
 

@@ -14,7 +14,8 @@ struct Damage {
   bool whole = false;   // mode, size or font changed: nothing of the old picture stays
   bool border = false;  // the border shows another colour
   // In the frame's units: pixels in the graphics modes, cells in the text modes. They do not
-  // overlap; in the graphics modes they are made of whole tiles of kDamageTile pixels.
+  // overlap; in the graphics modes each is the changed part of a block of whole tiles of
+  // kDamageTile pixels.
   std::vector<Rect> areas;
   bool Empty() const { return !whole && !border && areas.empty(); }
 };

@@ -124,6 +124,8 @@ class Window {
   void Run(const std::atomic<bool>& systemDone);
   uint64_t framesPresented() const { return frames_; }
   uint32_t wakeEvent() const { return wakeEvent_; }
+  // Before the window goes, once the PC's thread is done.
+  void Settle();
 
  private:
   bool Create(std::string& error);
@@ -425,6 +427,19 @@ void Window::Present() {
   SendToSurface(surface);
 }
 
+void Window::Settle() {
+  // A wake from the PC's thread reaches X11 as a message to the window on a connection of
+  // SDL's own. One still on its way when the window is destroyed comes back as an error that
+  // ends the program: hide the window, and give the server a moment to take what is in flight.
+  if (!ending_) SDL_HideWindow(window_);
+  ending_ = true;
+  SDL_Event event;
+  const uint32_t until = SDL_GetTicks() + 50;
+  while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+    SDL_WaitEventTimeout(&event, 10);
+  }
+}
+
 void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
   // The desktop's repeats are not the PC's: the typematic below repeats.
   if (key.repeat) return;
@@ -632,6 +647,7 @@ int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& sys
     });
     window.Run(systemDone);
     systemThread.join();
+    window.Settle();
     for (const std::string& message : host.ScriptErrors()) {
       std::fprintf(stderr, "zentrova: %s\n", message.c_str());
     }
