@@ -430,8 +430,9 @@ void Window::Present() {
 void Window::Settle() {
   // A wake from the PC's thread reaches X11 as a message to the window on a connection of
   // SDL's own. One still on its way when the window is destroyed comes back as an error that
-  // ends the program: hide the window, and give the server a moment to take what is in flight.
-  if (!ending_) SDL_HideWindow(window_);
+  // ends the program: hide the window (not a foreign one: it is not ours to hide), and give the
+  // server a moment to take what is in flight.
+  if (!ending_ && !foreignId_) SDL_HideWindow(window_);
   ending_ = true;
   SDL_Event event;
   const uint32_t until = SDL_GetTicks() + 50;
