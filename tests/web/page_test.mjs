@@ -231,3 +231,22 @@ test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async 
     await browser.close();
   }
 });
+
+test('options from the address: wrong ones are named on the page, broken escapes too; the system\'s help', async () => {
+  const browser = await Browser.launch(chromium);
+  const consoleText = () => browser.evaluate('document.getElementById("console").textContent');
+  try {
+    for (const [query, said] of [['?seed=%E0%A4%A', /--seed: bad number '%E0%A4%A'/],
+                                 ['?keys=d%20bogus', /bogus/],
+                                 ['?bogus=1', /unknown option '--bogus=1'/]]) {
+      await browser.navigate(base + query);
+      await browser.waitFor('/the run has ended/.test(document.getElementById("console").textContent)', 10);
+      assert.match(await consoleText(), said, query);
+    }
+    // The system's option help, as on the desktop.
+    await browser.navigate(`${base}?%3F`);
+    await browser.waitFor('/Command line parameters/.test(document.getElementById("console").textContent)', 10);
+  } finally {
+    await browser.close();
+  }
+});
