@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build: cmake --preset web, then the WebAssembly headless program under node against
 # the native one, and the page in headless chromium against the native headless host.
-# Needs: emscripten chromium-headless-shell (scripts/setup.sh) and node.
+# Needs: emscripten chromium-headless-shell (scripts/setup.sh --all) and node.
 # Usage: .ci/web_check.sh [path/to/native/zentrova]
 set -euo pipefail
 cd "$(dirname "$0")/.."

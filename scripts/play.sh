@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target zentrova
-exec build/release/zentrova "$@"
+# A build of the program alone: it needs none of the test libraries.
+cmake --preset play >/dev/null
+cmake --build --preset play -j "$(nproc)" --target zentrova
+exec build/play/zentrova "$@"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zentrova needs to build, test and show its window, when missing.
+# Installs the Debian packages Zentrova needs, when missing: to build and show its window, or
+# with --all to run every test and check too.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev xvfb xauth xdotool x11-apps imagemagick time openbox
-          clang libclang-rt-14-dev bc
-          libgif-dev libwebp-dev
-          tmux
-          man-db libxml2-utils desktop-file-utils dpkg-dev
-          emscripten chromium-headless-shell)
+# What building and running the program needs; with --all also what the tests, the checks
+# and the benchmarks use (Xvfb, tmux, clang for the fuzzers, emscripten and chromium for the page).
+packages=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev)
+if [ "${1:-}" = "--all" ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+             xvfb xauth xdotool x11-apps imagemagick time openbox
+             clang libclang-rt-14-dev bc
+             tmux
+             man-db libxml2-utils desktop-file-utils dpkg-dev
+             emscripten chromium-headless-shell)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
