@@ -67,6 +67,14 @@ async function canvasDifference(browser, png) {
   return differing ? `${differing} pixels differ` : null;
 }
 
+// Polls a check that answers null when it holds, until it does or 10 s have passed.
+async function eventually(check) {
+  const until = Date.now() + 10000;
+  let answer;
+  while ((answer = await check()) !== null && Date.now() < until) await new Promise(r => setTimeout(r, 100));
+  return answer;
+}
+
 test('the seeded page shows the native frames: first scene, after D, after Alt+X', async () => {
   const keys = 'snap:1.png d snap:2.png alt+x snap:3.png space +600';
   const expected = nativeRun('frames', keys);
@@ -78,9 +86,8 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
     }
     // The program waits in Space's pause: the canvas holds the frame after Alt+X (a text mode,
     // in 9-dot cells).
-    await browser.waitFor('zentrovaPage.presented() > 0');
-    await new Promise(r => setTimeout(r, 300));
-    assert.equal(await canvasDifference(browser, expected('3.png')), null, 'canvas after Alt+X');
+    assert.equal(await eventually(() => canvasDifference(browser, expected('3.png'))), null,
+                 'canvas after Alt+X');
     // The Screenshot button downloads the desktop's screenshot of that frame.
     const downloads = join(work, 'downloads');
     await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -168,10 +175,12 @@ test('colour slots and the configuration survive a reload, as the desktop files'
     assert.equal(pictureDifference(c, expectedSecond('c.png')), null, 'after Alt+F L 000');
     assert.ok(c.palette.equals(expectedFirst('a.png').palette), 'the colours saved before the reload are back');
     // Paused in mode 13h: the canvas is the frame, the border shows DAC entry 0 (the margin).
-    await new Promise(r => setTimeout(r, 300));
-    assert.equal(await canvasDifference(browser, c), null, 'canvas in mode 13h');
-    const border = await browser.evaluate('getComputedStyle(document.getElementById("screen")).backgroundColor');
-    assert.equal(border, `rgb(${c.palette[0]}, ${c.palette[1]}, ${c.palette[2]})`);
+    assert.equal(await eventually(() => canvasDifference(browser, c)), null, 'canvas in mode 13h');
+    const border = `rgb(${c.palette[0]}, ${c.palette[1]}, ${c.palette[2]})`;
+    assert.equal(await eventually(async () => {
+      const shown = await browser.evaluate('getComputedStyle(document.getElementById("screen")).backgroundColor');
+      return shown === border ? null : shown;
+    }), null, 'border colour');
   } finally {
     await browser.close();
   }
@@ -222,8 +231,14 @@ test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async 
     await browser.keyDown(x);
     await new Promise(r => setTimeout(r, 1000));
     await browser.keyUp(x);
-    await new Promise(r => setTimeout(r, 100));
-    const held = await count() - 1;
+    // Repeats already in the keyboard are still read: wait until the count settles.
+    let held = -1;
+    for (let i = 0; i < 50; ++i) {
+      await new Promise(r => setTimeout(r, 150));
+      const now = await count() - 1;
+      if (now === held) break;
+      held = now;
+    }
     assert.ok(held >= 4, `${held} typed while held`);
     await new Promise(r => setTimeout(r, 500));
     assert.equal(await count() - 1, held, 'repeats went on after the key came up');
