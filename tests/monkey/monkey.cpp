@@ -1,6 +1,6 @@
 // The monkey: random keystrokes into the whole program on the headless host's virtual clock,
-// weighted towards the command keys and the keys their prompts wait for, with random waits. After every
-// command it checks, from outside the code under test, what must always hold: the screen is a
+// weighted towards the command keys and the keys their prompts wait for, with random waits. After
+// every command it checks, from outside the code under test, what must always hold: the screen is a
 // fresh draw of the squares where they stand, every square lies in its courtyard and every
 // courtyard on the screen, the plot queue within its capacity, nothing written past the surface,
 // and the files of the data folder whole. When a run ends (Esc, or the keys used up as a signal
