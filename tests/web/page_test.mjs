@@ -147,14 +147,14 @@ test('keys sent through the browser arrive as the PC keyboard pairs', async () =
   }
 });
 
-test('colour slots and the configuration survive a reload, as the desktop files', async () => {
-  const first = 'alt+x snap:a.png alt+f s 0 0 0 alt+n 2 esc';
-  const second = 'snap:b.png alt+f l 0 0 0 snap:c.png space +600';
+test('colour slots, scene slots and the configuration survive a reload, as the desktop files', async () => {
+  const first = 'alt+x snap:a.png alt+f s 0 0 0 alt+f w 0 0 0 0 0 alt+n 2 esc';
+  const second = 'snap:b.png alt+f l 0 0 0 snap:c.png alt+f r snap:d.png space +600';
   const data = join(work, 'desktop-data');
   const expectedFirst = nativeRun('reload-1', first, data);
   const nativeFiles = Object.fromEntries(readdirSync(data).map(f => [f, readFileSync(join(data, f))]));
   const expectedSecond = nativeRun('reload-2', second, data);
-  assert.ok(nativeFiles['zentrova.vga'] && nativeFiles['zentrova.uco']);
+  assert.ok(nativeFiles['zentrova.vga'] && nativeFiles['zentrova.uco'] && nativeFiles['zentrova.sld']);
   assert.doesNotMatch(nativeFiles['zentrova.uco'].toString(), /NumberOfVisibleSquares = 4/);
 
   const browser = await Browser.launch(chromium);
@@ -174,9 +174,11 @@ test('colour slots and the configuration survive a reload, as the desktop files'
     const c = await pageSnap(browser, 'c.png');
     assert.equal(pictureDifference(c, expectedSecond('c.png')), null, 'after Alt+F L 000');
     assert.ok(c.palette.equals(expectedFirst('a.png').palette), 'the colours saved before the reload are back');
+    const d = await pageSnap(browser, 'd.png');
+    assert.equal(pictureDifference(d, expectedSecond('d.png')), null, 'after Alt+F R');
     // Paused in mode 13h: the canvas is the frame, the border shows DAC entry 0 (the margin).
-    assert.equal(await eventually(() => canvasDifference(browser, c)), null, 'canvas in mode 13h');
-    const border = `rgb(${c.palette[0]}, ${c.palette[1]}, ${c.palette[2]})`;
+    assert.equal(await eventually(() => canvasDifference(browser, d)), null, 'canvas in mode 13h');
+    const border = `rgb(${d.palette[0]}, ${d.palette[1]}, ${d.palette[2]})`;
     assert.equal(await eventually(async () => {
       const shown = await browser.evaluate('getComputedStyle(document.getElementById("screen")).backgroundColor');
       return shown === border ? null : shown;
