@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
@@ -47,6 +49,27 @@ class InWorkFolder {
 
  private:
   std::filesystem::path previous_;
+};
+
+// A command line from fuzz bytes: argument 0 as given, then one argument per NUL-separated piece.
+struct CommandLine {
+  std::vector<std::string> args;
+  std::vector<const char*> argv;
+  CommandLine(std::string program, const uint8_t* data, size_t size)
+      : args{std::move(program), ""} {
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] == 0) {
+        args.emplace_back();
+      } else {
+        args.back() += static_cast<char>(data[i]);
+      }
+    }
+    for (const std::string& a : args) argv.push_back(a.c_str());
+  }
+  // argv points into args: never copied or moved.
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+  int argc() const { return static_cast<int>(argv.size()); }
 };
 
 struct Machine {

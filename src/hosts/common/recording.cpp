@@ -23,16 +23,6 @@ int64_t RefreshAt(int64_t micros) {
   return FloorDiv(micros * pc::kRetraceHz, 1'000'000);
 }
 
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
-
 }  // namespace
 
 int64_t TickMicros(int64_t k, int64_t hertz) {

@@ -24,7 +24,9 @@ bool IsMode13h(const pc::Frame& frame) {
   return frame.graphics && frame.mode == 0x13;
 }
 
-std::string Extension(const std::string& path) {
+}  // namespace
+
+std::string LowerExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
@@ -33,8 +35,6 @@ std::string Extension(const std::string& path) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
 }
-
-}  // namespace
 
 IndexedImage RenderIndexed(const pc::Frame& frame) {
   IndexedImage image;
@@ -107,6 +107,25 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The header, the palette and the rows of an indexed picture, wherever the bytes go.
+void WriteIndexedImage(png_structp png, png_infop info, const IndexedImage& image) {
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i].red = image.palette[3 * i];
+    palette[i].green = image.palette[3 * i + 1];
+    palette[i].blue = image.palette[3 * i + 2];
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
+  }
+  png_write_end(png, info);
+}
+
 // Kept apart from WritePng so that nothing with a destructor lives across the setjmp.
 bool WritePngFile(const IndexedImage& image, std::FILE* file, std::string& message) {
   png_structp png =
@@ -126,21 +145,7 @@ bool WritePngFile(const IndexedImage& image, std::FILE* file, std::string& messa
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
-    palette[i].red = image.palette[3 * i];
-    palette[i].green = image.palette[3 * i + 1];
-    palette[i].blue = image.palette[3 * i + 2];
-  }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
-  }
-  png_write_end(png, info);
+  WriteIndexedImage(png, info, image);
   png_destroy_write_struct(&png, &info);
   return true;
 }
@@ -175,21 +180,7 @@ bool EncodePngInto(const IndexedImage& image, int level, std::vector<uint8_t>* o
   png_set_compression_strategy(png, Z_RLE);
   // Indexed pixels gain nothing from the row filters, which cost time.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
-    palette[i].red = image.palette[3 * i];
-    palette[i].green = image.palette[3 * i + 1];
-    palette[i].blue = image.palette[3 * i + 2];
-  }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
-  }
-  png_write_end(png, info);
+  WriteIndexedImage(png, info, image);
   png_destroy_write_struct(&png, &info);
   return true;
 }
@@ -334,7 +325,7 @@ std::vector<uint8_t> EncodeStoredPng(const IndexedImage& image) {
 }
 
 bool WriteScreenshot(const pc::Frame& frame, const std::string& path, std::string& error) {
-  const std::string ext = Extension(path);
+  const std::string ext = LowerExtension(path);
   if (ext == ".png") return WritePng(RenderIndexed(frame), path, error);
   if (ext != ".txt") {
     error = path + ": a screenshot is a .png or, in a text mode, a .txt file";

@@ -24,6 +24,10 @@ IndexedImage RenderIndexed(const pc::Frame& frame);
 // The characters of a text screen in UTF-8, one line per row.
 std::string TextScreen(const pc::Frame& frame);
 
+// A file name's extension with its dot, lower-cased ("" when it has none): what decides a
+// screenshot's or a recording's format.
+std::string LowerExtension(const std::string& path);
+
 // Writes FILE by its extension: .png (an indexed PNG) or .txt (text modes only).
 // Returns false with a message when it cannot.
 bool WriteScreenshot(const pc::Frame& frame, const std::string& path, std::string& error);
