@@ -7,23 +7,11 @@
 # Usage: .ci/saver_check.sh [path/to/zentrova]
 set -euo pipefail
 BIN=$(realpath "${1:-build/ci/zentrova}")
-WORK=$(mktemp -d)
-XVFB_PID=
+CHECK_NAME="screensaver check"
+CHECK_PIDS="PID OWNER_PID"
 PID=
 OWNER_PID=
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
-  [ -n "$OWNER_PID" ] && kill "$OWNER_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "screensaver check FAILED: $*" >&2
-  for f in "$WORK"/*.out "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-  exit 1
-}
-pass() { echo "screensaver check: $*"; }
+. "$(dirname "$0")/x_check_lib.sh"
 
 # The saver's window: a plain top-level window of the given size, mapped, its id printed; it
 # lives until killed.
@@ -50,14 +38,7 @@ int main(int argc, char** argv) {
 C
 cc -O2 -o "$WORK/owner" "$WORK/owner.c" -lX11 || fail "cannot build the X helper (libx11-dev)"
 
-for n in $(seq 141 180); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
-Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$n" SDL_AUDIODRIVER=dummy
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb 141 180 1600x1000x24
 
 "$WORK/owner" 800 480 >"$WORK/owner.id" &
 OWNER_PID=$!

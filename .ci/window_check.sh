@@ -7,23 +7,11 @@
 # Usage: .ci/window_check.sh [path/to/zentrova]
 set -euo pipefail
 BIN=$(realpath "${1:-build/ci/zentrova}")
-WORK=$(mktemp -d)
-XVFB_PID=
+CHECK_NAME="window check"
+CHECK_PIDS="PID WM_PID"
 PID=
 WM_PID=
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "window check FAILED: $*" >&2
-  for f in "$WORK"/*.out "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-  exit 1
-}
-pass() { echo "window check: $*"; }
+. "$(dirname "$0")/x_check_lib.sh"
 
 # X helpers: close a window as a window manager's close button does; print a PNG's palette.
 cat >"$WORK/xtool.c" <<'C'
@@ -87,14 +75,7 @@ C
 cc -O2 -o "$WORK/xtool" "$WORK/xtool.c" -lX11 || fail "cannot build the X helper (libx11-dev)"
 XTOOL="$WORK/xtool"
 
-for n in $(seq 99 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
-Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$n" SDL_AUDIODRIVER=dummy
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb 99 140 1280x960x24
 
 # Starts the window host in $WORK/NAME (fresh data folder) with the given options.
 start() {

@@ -1,0 +1,32 @@
+# What the checks under Xvfb share; sourced after `set -euo pipefail`. Before sourcing, set
+# CHECK_NAME (for the messages) and CHECK_PIDS (the names of the variables that hold the
+# processes to end on the way out). Gives WORK (a scratch folder, removed at the end), fail,
+# pass, and start_xvfb FIRST LAST SIZE: a private X server on the first free display number in
+# FIRST..LAST, in XVFB_PID, with DISPLAY exported.
+WORK=$(mktemp -d)
+XVFB_PID=
+cleanup() {
+  local name
+  for name in $CHECK_PIDS XVFB_PID; do
+    [ -n "${!name:-}" ] && kill "${!name}" 2>/dev/null || true
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "$CHECK_NAME FAILED: $*" >&2
+  for f in "$WORK"/*.out "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+  exit 1
+}
+pass() { echo "$CHECK_NAME: $*"; }
+start_xvfb() {
+  local n
+  for n in $(seq "$1" "$2"); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 "$3" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n" SDL_AUDIODRIVER=dummy
+  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+  xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+}
