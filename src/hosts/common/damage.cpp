@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -44,6 +45,29 @@ struct Recoloured {
   bool any = false;
 };
 
+uint64_t Word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The bits of `a` and `b` that differ, 8 pixels at once (a tile is one word).
+uint64_t Differs(const uint8_t* a, const uint8_t* b) {
+  return Word(a) ^ Word(b);
+}
+
+static_assert(kDamageTile == 8, "a tile is compared as one 64-bit word");
+
+// The first and the last of the 8 pixels whose bits differ in `bits` (not 0), in memory order.
+int LowByte(uint64_t bits) {
+  return std::endian::native == std::endian::little ? std::countr_zero(bits) / 8
+                                                    : std::countl_zero(bits) / 8;
+}
+int HighByte(uint64_t bits) {
+  return std::endian::native == std::endian::little ? 7 - std::countl_zero(bits) / 8
+                                                    : 7 - std::countr_zero(bits) / 8;
+}
+
 void FindPixelChanges(const pc::Frame& before, const pc::Frame& after, Grid& grid,
                       Recoloured& recoloured) {
   grid.columns = kTileColumns;
@@ -59,12 +83,15 @@ void FindPixelChanges(const pc::Frame& before, const pc::Frame& after, Grid& gri
   for (int y = 0; y < kGraphicsHeight; ++y) {
     const uint8_t* a = before.pixels.data() + y * kGraphicsWidth;
     const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
+    uint8_t* changed = &grid.at(0, y / kDamageTile);
     for (int tile = 0; tile < kTileColumns; ++tile) {
-      bool changed = std::memcmp(a + tile * kDamageTile, b + tile * kDamageTile, kDamageTile) != 0;
-      for (int i = 0; !changed && recoloured.any && i < kDamageTile; ++i) {
-        changed = recoloured.entry[b[tile * kDamageTile + i]];
+      changed[tile] |= Differs(a + tile * kDamageTile, b + tile * kDamageTile) != 0;
+    }
+    if (!recoloured.any) continue;
+    for (int tile = 0; tile < kTileColumns; ++tile) {
+      for (int i = 0; !changed[tile] && i < kDamageTile; ++i) {
+        changed[tile] = recoloured.entry[b[tile * kDamageTile + i]];
       }
-      if (changed) grid.at(tile, y / kDamageTile) = 1;
     }
   }
 }
@@ -138,13 +165,28 @@ Rect Trim(const pc::Frame& before, const pc::Frame& after, const Recoloured& rec
   for (int y = area.y; y < area.y + area.h; ++y) {
     const uint8_t* a = before.pixels.data() + y * kGraphicsWidth;
     const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
-    for (int x = area.x; x < area.x + area.w; ++x) {
-      if (a[x] == b[x] && !(recoloured.any && recoloured.entry[b[x]])) continue;
-      left = std::min(left, x);
-      right = std::max(right, x + 1);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y + 1);
+    int first = area.x + area.w;
+    int last = area.x - 1;
+    if (recoloured.any) {
+      for (int x = area.x; x < area.x + area.w; ++x) {
+        if (a[x] == b[x] && !recoloured.entry[b[x]]) continue;
+        first = std::min(first, x);
+        last = x;
+      }
+    } else {
+      // Areas are whole tiles: a word at a time, the changed bytes found from the bits.
+      for (int x = area.x; x < area.x + area.w; x += kDamageTile) {
+        const uint64_t bits = Differs(a + x, b + x);
+        if (bits == 0) continue;
+        if (last < area.x) first = x + LowByte(bits);
+        last = x + HighByte(bits);
+      }
     }
+    if (first > last) continue;
+    left = std::min(left, first);
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
   }
   if (left >= right) return {};
   return {left, top, right - left, bottom - top};

@@ -137,7 +137,9 @@ class Window {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void Present();
-  // Paints the canvas for shown_ into `pixels`; false when nothing changed.
+  // The latest frame taken: once painted it is painted_ itself, and shown_ holds nothing.
+  const pc::Frame& Latest() const { return latestPainted_ ? *painted_ : *shown_; }
+  // Paints the canvas for Latest() into `pixels`; false when nothing changed.
   bool Paint(int width, int height, uint32_t* pixels, int pitch);
   void SendToSurface(SDL_Surface* surface);
   void SendToRenderer();
@@ -163,6 +165,7 @@ class Window {
   int64_t periodMicros_ = 1'000'000 / kDefaultRefreshHz;
 
   std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
+  bool latestPainted_ = false;  // swapped into painted_ when painted, instead of a copy
   std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();
   // What the window shows now, to find what the next present must change.
   std::unique_ptr<pc::Frame> painted_ = std::make_unique<pc::Frame>();
@@ -324,24 +327,28 @@ bool Window::Create(std::string& error) {
 }
 
 bool Window::Paint(int width, int height, uint32_t* pixels, int pitch) {
-  if (canvas_.Arrange(width, height, PictureSizeOf(*shown_), options_.integerScale)) {
+  const pc::Frame& latest = Latest();
+  if (canvas_.Arrange(width, height, PictureSizeOf(latest), options_.integerScale)) {
     paintWhole_ = true;
   }
   paintedRects_.clear();
   // A whole damage (a mode switch) sends the whole window too.
   if (paintWhole_) {
-    canvas_.PaintWhole(*shown_, phase_, pixels, pitch);
+    canvas_.PaintWhole(latest, phase_, pixels, pitch);
     paintedRects_.push_back({0, 0, width, height});
   } else {
-    FindDamage(*painted_, paintedPhase_, *shown_, phase_, damage_);
+    FindDamage(*painted_, paintedPhase_, latest, phase_, damage_);
     if (damage_.Empty()) return false;
     paintWhole_ = damage_.whole;
-    canvas_.PaintDamage(*shown_, phase_, damage_, pixels, pitch, paintedRects_);
+    canvas_.PaintDamage(latest, phase_, damage_, pixels, pitch, paintedRects_);
     if (paintedRects_.empty()) return false;
   }
   paintedWhole_ = paintWhole_;
   paintWhole_ = false;
-  *painted_ = *shown_;
+  if (!latestPainted_) {
+    std::swap(painted_, shown_);
+    latestPainted_ = true;
+  }
   paintedPhase_ = phase_;
   return true;
 }
@@ -462,7 +469,7 @@ void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
       break;
     case KeyDown::Action::kScreenshot: {
       std::string error;
-      if (haveFrame_ && !WriteScreenshot(*shown_, ScreenshotName(), error)) {
+      if (haveFrame_ && !WriteScreenshot(Latest(), ScreenshotName(), error)) {
         std::fprintf(stderr, "zentrova: %s\n", error.c_str());
       }
       break;
@@ -538,6 +545,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     if (now >= nextRefresh) {
       if (host_.TakeFrame(incoming_)) {
         std::swap(incoming_, shown_);
+        latestPainted_ = false;
         haveFrame_ = true;
         blinks_ = DependsOnBlink(*shown_);
         phase_ = BlinkPhaseAt(now);
