@@ -56,7 +56,8 @@ uint64_t Differs(const uint8_t* a, const uint8_t* b) {
   return Word(a) ^ Word(b);
 }
 
-static_assert(kDamageTile == 8, "a tile is compared as one 64-bit word");
+static_assert(kDamageTile == 8, "a tile row is compared as one 64-bit word");
+static_assert(kGraphicsHeight % kDamageTile == 0);
 
 // The first and the last of the 8 pixels whose bits differ in `bits` (not 0), in memory order.
 int LowByte(uint64_t bits) {
@@ -80,17 +81,25 @@ void FindPixelChanges(const pc::Frame& before, const pc::Frame& after, Grid& gri
       recoloured.any = recoloured.any || recoloured.entry[i];
     }
   }
-  for (int y = 0; y < kGraphicsHeight; ++y) {
-    const uint8_t* a = before.pixels.data() + y * kGraphicsWidth;
-    const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
-    uint8_t* changed = &grid.at(0, y / kDamageTile);
-    for (int tile = 0; tile < kTileColumns; ++tile) {
-      changed[tile] |= Differs(a + tile * kDamageTile, b + tile * kDamageTile) != 0;
+  for (int band = 0; band < kTileRows; ++band) {
+    // The differing bits of each tile, gathered over its rows (a loop the compiler vectorises).
+    std::array<uint64_t, kTileColumns> bits{};
+    for (int y = band * kDamageTile; y < (band + 1) * kDamageTile; ++y) {
+      const uint8_t* a = before.pixels.data() + y * kGraphicsWidth;
+      const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
+      for (int tile = 0; tile < kTileColumns; ++tile) {
+        bits[tile] |= Differs(a + tile * kDamageTile, b + tile * kDamageTile);
+      }
     }
+    uint8_t* changed = &grid.at(0, band);
+    for (int tile = 0; tile < kTileColumns; ++tile) changed[tile] = bits[tile] != 0;
     if (!recoloured.any) continue;
-    for (int tile = 0; tile < kTileColumns; ++tile) {
-      for (int i = 0; !changed[tile] && i < kDamageTile; ++i) {
-        changed[tile] = recoloured.entry[b[tile * kDamageTile + i]];
+    for (int y = band * kDamageTile; y < (band + 1) * kDamageTile; ++y) {
+      const uint8_t* b = after.pixels.data() + y * kGraphicsWidth;
+      for (int tile = 0; tile < kTileColumns; ++tile) {
+        for (int i = 0; !changed[tile] && i < kDamageTile; ++i) {
+          changed[tile] = recoloured.entry[b[tile * kDamageTile + i]];
+        }
       }
     }
   }
