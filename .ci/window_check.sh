@@ -224,13 +224,20 @@ for path in surface renderer; do
   sleep 0.6
   xdotool key alt+Return
   wait_file "$WORK/present-$path/c.png"
-  sleep 0.5
-  import -window "$WID" "$WORK/shot-$path.png"
+  # The scene stands still now, so what the window shows cannot change by itself any more: a
+  # loaded machine may only be late in showing it (the size settling after fullscreen, the last
+  # repaint). Looked at until it is the frame, for a few seconds at most.
+  diff=
+  for _ in $(seq 1 20); do
+    sleep 0.25
+    import -window "$WID" "$WORK/shot-$path.png"
+    size=$(identify -format "%w %h" "$WORK/shot-$path.png")
+    expected "$WORK/present-$path/c.png" $size "$WORK/expected-$path.png"
+    diff=$(compare -metric AE "$WORK/shot-$path.png" "$WORK/expected-$path.png" null: 2>&1) || true
+    [ "$diff" = "0" ] && break
+  done
   "$XTOOL" close "$WID"
   finish "present-$path"
-  size=$(identify -format "%w %h" "$WORK/shot-$path.png")
-  expected "$WORK/present-$path/c.png" $size "$WORK/expected-$path.png"
-  diff=$(compare -metric AE "$WORK/shot-$path.png" "$WORK/expected-$path.png" null: 2>&1) || true
   [ "$diff" = "0" ] || fail "--present $path: the window ($size) is not the frame: $diff pixels off"
   pass "--present $path: after resize, Alt+X, D and back, snow, fullscreen on and off the window (${size/ /x}) is the frame, 0 pixels off"
 done

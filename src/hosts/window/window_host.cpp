@@ -24,6 +24,7 @@
 #include "hosts/window/canvas.h"
 #include "hosts/window/foreign_window.h"
 #include "hosts/window/keymap.h"
+#include "hosts/window/x11_errors.h"
 
 namespace zentrova::hosts {
 
@@ -617,6 +618,7 @@ int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& sys
                  SDL_GetError());
     return 2;
   }
+  ToleratePassingWindowErrors();
   // SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal the window was
   // started from went away) ends the run the same way instead of killing it unsaved.
   struct sigaction hangUp {};
