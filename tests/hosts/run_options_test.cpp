@@ -230,10 +230,7 @@ TEST(Program, WrongModernOptionExitsWithStatus2AndChangesNothing) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zentrova::testing::ReadFile;
 
 // Raw frames on standard output would be written into the terminal that shows the run.
 TEST(Program, RawFramesAreRefusedWhereStandardOutputIsTheTerminalsScreen) {
@@ -247,7 +244,7 @@ TEST(Program, RawFramesAreRefusedWhereStandardOutputIsTheTerminalsScreen) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  const std::string message = ReadAll(err);
+  const std::string message = ReadFile(err);
   EXPECT_NE(message.find("--record -"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
   EXPECT_TRUE(std::filesystem::is_empty(data));
@@ -269,8 +266,8 @@ TEST(Program, HelpAndVersionPrintAndExitWithoutStartingThePc) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << option;
-    EXPECT_EQ(ReadAll(out), expected);
-    EXPECT_EQ(ReadAll(err), "");
+    EXPECT_EQ(ReadFile(out), expected);
+    EXPECT_EQ(ReadFile(err), "");
     EXPECT_TRUE(std::filesystem::is_empty(data)) << option;
   }
 }

@@ -21,21 +21,9 @@ namespace {
 
 using testing::RunProgram;
 
-class EditorProgram : public ::testing::Test {
+class EditorProgram : public testing::InFreshFolder {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(testing::FreshFolder("cwd"));
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
-
-  static std::vector<uint8_t> Bytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::filesystem::path previous_;
+  static std::vector<uint8_t> Bytes(const char* name) { return testing::FileBytes(name); }
 };
 
 // Colour of text cell (x, y) or of pixel (x, y), counted from 0.

@@ -68,24 +68,9 @@ TEST(EditorColours, ChoiceTablesOfferTheSetsWithoutSquareOne) {
 }
 
 // Damaged pictures: loaded into the editor (at its start and with l) and saved again with s.
-class DamagedPictures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(testing::FreshFolder("cwd"));
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
+class DamagedPictures : public testing::InFreshFolder {};
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes ReadAll(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void PutBig(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
@@ -198,7 +183,7 @@ TEST_F(DamagedPictures, NeverWriteOutsideTheSurfaceOrTheColoursAndSaveAWholePict
     EXPECT_TRUE(c.last < 0 || last == c.last) << last;
 
     // What s wrote is the screen the editor left, as a whole picture.
-    const Bytes saved = ReadAll(c.text ? "zent16.kgf" : "zent256.kgf");
+    const Bytes saved = testing::FileBytes(c.text ? "zent16.kgf" : "zent256.kgf");
     ASSERT_GE(saved.size(), c.text ? 183u : 885u);
     const std::vector<uint8_t> decoded = DecodeSaved(saved, c.text, cells);
     for (int i = 0; i < cells && i < static_cast<int>(decoded.size()); ++i) {

@@ -19,21 +19,9 @@ using testing::Machine;
 using testing::UseDisplay;
 
 // The pictures live in the current directory: each test works in a folder of its own.
-class Pictures : public ::testing::Test {
+class Pictures : public testing::InFreshFolder {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(testing::FreshFolder("cwd"));
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
-
-  static std::vector<uint8_t> Bytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::filesystem::path previous_;
+  static std::vector<uint8_t> Bytes(const char* name) { return testing::FileBytes(name); }
 };
 
 uint32_t Big(const std::vector<uint8_t>& b, size_t at, int n) {

@@ -30,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadFile;
 
 // A machine in mode 13h whose data folder and current folder are `folder`.
 struct Saver {
@@ -98,7 +95,7 @@ class Saves : public ::testing::Test {
     Saver s(control);
     for (const auto& [variant, slot] : saves) c.save(s, variant, slot);
     fs::current_path(here);
-    return ReadAll(control / c.file);
+    return ReadFile(control / c.file);
   }
   static bool NoPartialFileIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -125,7 +122,7 @@ TEST_F(Saves, ASymbolicLinkIsFollowedItsTargetReplacedAndTheLinkKept) {
     Saver s(folder_);
     c.save(s, 1, 0);
     EXPECT_TRUE(fs::is_symlink(folder_ / c.file));
-    EXPECT_EQ(ReadAll(elsewhere / c.file), Expected(c, {{0, 0}, {1, 0}}));
+    EXPECT_EQ(ReadFile(elsewhere / c.file), Expected(c, {{0, 0}, {1, 0}}));
     EXPECT_TRUE(NoPartialFileIn(folder_));
     EXPECT_TRUE(NoPartialFileIn(elsewhere));
     fs::remove(folder_ / c.file);
@@ -158,12 +155,12 @@ TEST_F(Saves, AFullDiskLeavesTheOldFileWhole) {
       SCOPED_TRACE(::testing::Message() << c.name << ", slot " << slot);
       Saver s(folder_);
       c.save(s, 0, 0);
-      const std::string old = ReadAll(folder_ / c.file);
+      const std::string old = ReadFile(folder_ / c.file);
       {
         const FileSizeLimit full(old.size() / 2);
         c.save(s, 1, slot);
       }
-      EXPECT_EQ(ReadAll(folder_ / c.file), old);
+      EXPECT_EQ(ReadFile(folder_ / c.file), old);
       EXPECT_TRUE(NoPartialFileIn(folder_));
       fs::remove(folder_ / c.file);
     }
@@ -193,7 +190,7 @@ TEST_F(Saves, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
       ::kill(child, SIGKILL);
       int status = 0;
       waitpid(child, &status, 0);
-      const std::string now = ReadAll(folder_ / c.file);
+      const std::string now = ReadFile(folder_ / c.file);
       EXPECT_TRUE(now == first || now == second) << "kill " << kill << ": " << now.size()
                                                  << " bytes, neither the old file nor the new one";
       whole += now == first || now == second;
@@ -202,7 +199,7 @@ TEST_F(Saves, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
     // A partial file a kill left beside the file is no hindrance to the next save.
     Saver s(folder_);
     c.save(s, 1, 0);
-    EXPECT_EQ(ReadAll(folder_ / c.file), second);
+    EXPECT_EQ(ReadFile(folder_ / c.file), second);
     fs::remove(folder_ / c.file);
   }
 }
@@ -230,7 +227,7 @@ TEST_F(Saves, AReadOnlyFolderOrFileIsLeftAsItWas) {
         Saver s(folder_);
         c.save(s, 0, 0);
       }
-      const std::string old = ReadAll(folder_ / c.file);
+      const std::string old = ReadFile(folder_ / c.file);
       // The user's own folder and file: for root, those of the user the child becomes.
       if (geteuid() == 0) {
         ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
@@ -247,7 +244,7 @@ TEST_F(Saves, AReadOnlyFolderOrFileIsLeftAsItWas) {
         c.save(s, 1, 1);
       }));
       fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
-      EXPECT_EQ(ReadAll(folder_ / c.file), old);
+      EXPECT_EQ(ReadFile(folder_ / c.file), old);
       EXPECT_TRUE(NoPartialFileIn(folder_));
       fs::remove(folder_ / c.file);
     }
@@ -262,7 +259,7 @@ TEST_F(Saves, ADataFolderThatIsAFileIsLeftAsItWas) {
     SCOPED_TRACE(c.name);
     Saver s(notAFolder);
     c.save(s, 1, 0);
-    EXPECT_EQ(ReadAll(notAFolder), "a file of the user's\n");
+    EXPECT_EQ(ReadFile(notAFolder), "a file of the user's\n");
   }
 }
 

@@ -23,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadFile;
 
 struct Ended {
   int status = -1;  // the exit status, or -1 when a signal killed the program
@@ -53,7 +50,7 @@ Ended RunBinary(const std::vector<std::string>& args, int signal, std::chrono::m
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(outFile)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outFile)};
 }
 
 TEST(ExitPaths, EscAndEverySignalShutDownWithTheSettingsSavedAndTheFilesKept) {
@@ -64,7 +61,7 @@ TEST(ExitPaths, EscAndEverySignalShutDownWithTheSettingsSavedAndTheFilesKept) {
   std::vector<std::string> escArgs = {"--headless", "--data-dir", reference, "--keys", "esc"};
   escArgs.insert(escArgs.end(), options.begin(), options.end());
   ASSERT_EQ(RunBinary(escArgs, 0, {}).status, 0);
-  const std::string settings = ReadAll(fs::path(reference) / "zentrova.uco");
+  const std::string settings = ReadFile(fs::path(reference) / "zentrova.uco");
   ASSERT_NE(settings.find("raidel = 7\r\n"), std::string::npos);
 
   const std::string slots(2080, 'x');  // not a slot the program would write: it must stay
@@ -78,8 +75,8 @@ TEST(ExitPaths, EscAndEverySignalShutDownWithTheSettingsSavedAndTheFilesKept) {
     const Ended ended = RunBinary(args, signal, std::chrono::milliseconds(300));
     EXPECT_EQ(ended.status, 0);
     EXPECT_NE(ended.out.find("normal shutdown"), std::string::npos) << ended.out;
-    EXPECT_EQ(ReadAll(fs::path(data) / "zentrova.uco"), settings);
-    EXPECT_EQ(ReadAll(fs::path(data) / "zentrova.vga"), slots);
+    EXPECT_EQ(ReadFile(fs::path(data) / "zentrova.uco"), settings);
+    EXPECT_EQ(ReadFile(fs::path(data) / "zentrova.vga"), slots);
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
   }
 }
@@ -94,7 +91,7 @@ TEST(ExitPaths, ADataFolderThatIsAFileOrReadOnlyIsLeftAsItWas) {
   const auto run = testing::RunProgram({"--data-dir", file.string(), "--keys", keys});
   EXPECT_EQ(run->status, 0);
   EXPECT_NE(run->out.find("normal shutdown"), std::string::npos);
-  EXPECT_EQ(ReadAll(file), "a file of the user's\n");
+  EXPECT_EQ(ReadFile(file), "a file of the user's\n");
 
   const fs::path folder = fs::path(root) / "read-only";
   fs::create_directory(folder);
@@ -117,7 +114,7 @@ TEST(ExitPaths, ADataFolderThatIsAFileOrReadOnlyIsLeftAsItWas) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(ReadAll(folder / "zentrova.uco"), settings);
+  EXPECT_EQ(ReadFile(folder / "zentrova.uco"), settings);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the tests: a PC on a virtual clock, and whole-program runs.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,5 +117,23 @@ std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args);
 
 // A fresh empty folder under the test temp directory.
 std::string FreshFolder(const std::string& name);
+
+// A file's bytes ("" or none when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path);
+
+// Tests that work in a fresh current folder of their own (the pictures live in the current
+// folder), given back to the folder before at the end.
+class InFreshFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(FreshFolder("cwd"));
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
 
 }  // namespace zentrova::testing
