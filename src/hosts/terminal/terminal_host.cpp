@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "hosts/common/key_script.h"
 #include "hosts/common/picture.h"
+#include "hosts/common/system_thread.h"
 #include "hosts/common/threaded_host.h"
 #include "hosts/common/typematic.h"
 #include "hosts/terminal/capabilities.h"
@@ -571,7 +571,6 @@ int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& s
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;
   }
-  int status = 0;
   ThreadedHost host(options.runFor, std::move(script));
   Terminal terminal(host, options.ScreensaverRole());
   if (!terminal.Open(error)) {
@@ -579,35 +578,19 @@ int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& s
     return 2;
   }
   host.SetWake([&terminal] { terminal.Wake(); });
-  std::atomic<bool> systemDone{false};
-  RunStats systemStats;
-  std::thread systemThread([&] {
-    // The signals go to the display thread, which owns the terminal.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int sig : kForwardedSignals) sigaddset(&blocked, sig);
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-    // The system's sleeps are short (a few milliseconds a step): the default 50 us of timer
-    // slack would slow its pace measurably.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    try {
-      status = system(host, options, systemStats);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "zentrova: %s\n", e.what());
-      status = 1;
-    }
-    systemDone.store(true);
-    terminal.Wake();
-  });
-  terminal.Run(systemDone);
+  SystemRun run;
+  // The signals go to the display thread, which owns the terminal.
+  std::thread systemThread = StartSystemThread(
+      system, host, options, run, [&terminal] { terminal.Wake(); }, kForwardedSignals);
+  terminal.Run(run.done);
   systemThread.join();
   terminal.Close();
   for (const std::string& message : host.ScriptErrors()) {
     std::fprintf(stderr, "zentrova: %s\n", message.c_str());
   }
-  stats = systemStats;
+  stats = run.stats;
   stats.frames = terminal.framesWritten();
-  return status;
+  return run.status;
 }
 
 }  // namespace zentrova::hosts

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <signal.h>
-#include <sys/prctl.h>
 
 #include <atomic>
 #include <csignal>
@@ -20,6 +19,7 @@
 #include "hosts/common/layout.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/system_thread.h"
 #include "hosts/common/threaded_host.h"
 #include "hosts/window/canvas.h"
 #include "hosts/window/foreign_window.h"
@@ -641,28 +641,16 @@ int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& sys
       SDL_PushEvent(&event);
     };
     host.SetWake(wake);
-    std::atomic<bool> systemDone{false};
-    RunStats systemStats;
-    std::thread systemThread([&] {
-      // The system's sleeps are short (a few milliseconds a step): the default 50 us of timer
-      // slack would slow its pace measurably.
-      prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-      try {
-        status = system(host, options, systemStats);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "zentrova: %s\n", e.what());
-        status = 1;
-      }
-      systemDone.store(true);
-      wake();
-    });
-    window.Run(systemDone);
+    SystemRun run;
+    std::thread systemThread = StartSystemThread(system, host, options, run, wake);
+    window.Run(run.done);
     systemThread.join();
     window.Settle();
     for (const std::string& message : host.ScriptErrors()) {
       std::fprintf(stderr, "zentrova: %s\n", message.c_str());
     }
-    stats = systemStats;
+    stats = run.stats;
+    status = run.status;
     stats.frames = window.framesPresented();
   }
   SDL_Quit();
