@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CPU cost of the window host under Xvfb, for each present path, against a bare SDL2 renderer
-# loop (bench/sdl_floor.cpp). For each window size and path: the program's and the X server's
+# loop (bench/sdl_floor.cpp) and, where built, a bare X client sending the same changes
+# (bench/x_floor.cpp) a rectangle a request and as one clipped request. For each window size and path: the program's and the X server's
 # CPU time (from /proc/*/task/*/schedstat, nanoseconds) over the steady part of a run, with the
 # animation running and with it paused by Space; frames and steps per second of the running run
 # beside the headless host's steps per second for the same run.
@@ -17,6 +18,9 @@ SIZES=${3:-640x480 1280x960 1600x1200}
 REPEAT=${REPEAT:-3}
 BIN="$BUILD/zentrova"
 FLOOR="$BUILD/bench/sdl_floor"
+X_FLOOR="$BUILD/bench/x_floor"
+X_MODES=
+[ -x "$X_FLOOR" ] && X_MODES="rects clip"
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {
@@ -41,7 +45,7 @@ start_xvfb() {
   for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 }
 # CPU nanoseconds of a process, its threads included.
-proc_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
+proc_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 percent() { awk -v a="$1" -v b="$2" -v s="$STEADY" 'BEGIN{printf "%.2f", (b - a) / s / 1e7}'; }
 stat_field() { sed -n "s|.*, \([0-9.]*\) $2.*|\1|p" "$1" | tail -1; }
 median() { tr ' ' '\n' | { grep . || true; } | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}'; }
@@ -57,7 +61,7 @@ measure() {
   "$@" 2>"$WORK/stats" >/dev/null &
   local pid=$!
   local wid
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^(Zentrova|sdl_floor)$' | head -1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^(Zentrova|sdl_floor|x_floor)$' | head -1)
   xdotool windowsize --sync "$wid" "${size%x*}" "${size#*x}"
   sleep 3.5
   local p0 x0 p1 x1
@@ -91,6 +95,10 @@ for _ in $(seq 1 "$REPEAT"); do
       measure "$size $path, paused" "$size" zentrova --present "$path" --keys "+1 space"
     done
     measure "$size bare SDL2 loop" "$size" "$FLOOR" "$SECONDS_RUN" "${size%x*}" "${size#*x}"
+    for mode in $X_MODES; do
+      measure "$size bare X client, $mode" "$size" "$X_FLOOR" "$mode" "$SECONDS_RUN" "${size%x*}" \
+        "${size#*x}"
+    done
   done
 done
 
@@ -103,6 +111,7 @@ for size in $SIZES; do
   keys=()
   for path in ${PATHS:-surface renderer}; do keys+=("$size $path, running" "$size $path, paused"); done
   keys+=("$size bare SDL2 loop")
+  for mode in $X_MODES; do keys+=("$size bare X client, $mode"); done
   for key in "${keys[@]}"; do
     p=$(echo "${P_OF[$key]}" | median)
     x=$(echo "${X_OF[$key]}" | median)
