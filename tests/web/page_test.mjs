@@ -198,11 +198,19 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
 
   const browser = await Browser.launch(chromium);
   try {
+    // The program's code held back, so that the file comes while the page is still starting.
+    let held = null;
+    browser.listeners.push(m => { if (m.method === 'Fetch.requestPaused') held = m.params.requestId; });
+    await browser.page('Fetch.enable', { patterns: [{ urlPattern: '*zentrova.wasm*' }] });
     await browser.navigate(address('+3 alt+f l 0 0 0 snap:c.png space +600'));
     await browser.page('DOM.enable');
     const { root } = await browser.page('DOM.getDocument');
     const { nodeId } = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#upload' });
     await browser.page('DOM.setFileInputFiles', { nodeId, files: [join(upload, 'ZENTROVA.VGA')] });
+    for (const until = Date.now() + 5000; !held && Date.now() < until;) await new Promise(r => setTimeout(r, 20));
+    assert.ok(held, 'the page did not ask for its program');
+    await browser.page('Fetch.continueRequest', { requestId: held });
+    await browser.page('Fetch.disable');
     await browser.waitFor('/stored/.test(document.getElementById("uploaded").textContent)', 5);
     const stored = await browser.evaluate('Array.from(zentrovaPage.file("zentrova.vga"))');
     assert.ok(Buffer.from(stored).equals(readFileSync(join(data, 'zentrova.vga'))), 'not the same bytes');
