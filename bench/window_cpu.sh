@@ -53,7 +53,7 @@ median() { tr ' ' '\n' | { grep . || true; } | sort -n | awk '{a[NR] = $1} END {
 # Runs "$@" in the background on a fresh X server, puts its window at $1 (WxH), and appends the
 # program's and the server's % of a core over the steady part to the lists named by KEY; frames
 # and steps per second from the program's --stats too.
-declare -A P_OF X_OF FRAMES_OF STEPS_OF
+declare -A P_OF X_OF SUM_OF FRAMES_OF STEPS_OF
 measure() {
   local key=$1 size=$2
   shift 2
@@ -71,8 +71,12 @@ measure() {
   p1=$(proc_ns "$pid")
   x1=$(proc_ns "$XVFB_PID")
   wait "$pid"
-  P_OF[$key]="${P_OF[$key]:-} $(percent "$p0" "$p1")"
-  X_OF[$key]="${X_OF[$key]:-} $(percent "$x0" "$x1")"
+  local p x
+  p=$(percent "$p0" "$p1")
+  x=$(percent "$x0" "$x1")
+  P_OF[$key]="${P_OF[$key]:-} $p"
+  X_OF[$key]="${X_OF[$key]:-} $x"
+  SUM_OF[$key]="${SUM_OF[$key]:-} $(awk -v a="$p" -v b="$x" 'BEGIN{printf "%.2f", a + b}')"
   FRAMES_OF[$key]="${FRAMES_OF[$key]:-} $(stat_field "$WORK/stats" frames/s)"
   STEPS_OF[$key]="${STEPS_OF[$key]:-} $(stat_field "$WORK/stats" steps/s)"
 }
@@ -115,10 +119,7 @@ for size in $SIZES; do
   for key in "${keys[@]}"; do
     p=$(echo "${P_OF[$key]}" | median)
     x=$(echo "${X_OF[$key]}" | median)
-    sum=$(for i in $(seq 1 "$REPEAT"); do
-      awk -v a="$(echo "${P_OF[$key]}" | cut -d' ' -f$((i + 1)))" \
-        -v b="$(echo "${X_OF[$key]}" | cut -d' ' -f$((i + 1)))" 'BEGIN{printf "%.2f ", a + b}'
-    done | median)
+    sum=$(echo "${SUM_OF[$key]}" | median)
     frames=
     steps=
     if [[ $key != *paused ]]; then

@@ -577,11 +577,11 @@ int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& s
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;
   }
-  host.SetWake([&terminal] { terminal.Wake(); });
+  const auto wake = [&terminal] { terminal.Wake(); };
+  host.SetWake(wake);
   SystemRun run;
   // The signals go to the display thread, which owns the terminal.
-  std::thread systemThread = StartSystemThread(
-      system, host, options, run, [&terminal] { terminal.Wake(); }, kForwardedSignals);
+  std::thread systemThread = StartSystemThread(system, host, options, run, wake, kForwardedSignals);
   terminal.Run(run.done);
   systemThread.join();
   terminal.Close();
