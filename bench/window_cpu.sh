@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU cost of the window host under Xvfb, for each present path, against a bare SDL2 renderer
 # loop (bench/sdl_floor.cpp) and, where built, a bare X client sending the same changes
-# (bench/x_floor.cpp) a rectangle a request and as one clipped request. For each window size and path: the program's and the X server's
+# (bench/x_floor.cpp) a rectangle a request and as one clipped request, and a far lighter load of
+# seven small diamonds. For each window size and path: the program's and the X server's
 # CPU time (from /proc/*/task/*/schedstat, nanoseconds) over the steady part of a run, with the
 # animation running and with it paused by Space; frames and steps per second of the running run
 # beside the headless host's steps per second for the same run.
@@ -20,7 +21,7 @@ BIN="$BUILD/zentrova"
 FLOOR="$BUILD/bench/sdl_floor"
 X_FLOOR="$BUILD/bench/x_floor"
 X_MODES=
-[ -x "$X_FLOOR" ] && X_MODES="rects clip"
+[ -x "$X_FLOOR" ] && X_MODES="rects clip diamonds"
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {

@@ -3,9 +3,11 @@
 // painting into a shared-memory image, sent to the X server, paced by sleeps to absolute
 // deadlines. No SDL, no event loop, no thread running the system. `rects` sends each changed
 // rectangle as a request of its own and then waits for the server, as SDL's window surface
-// does; `clip` sends them as one request clipped to them. With bench/window_cpu.sh it shows how
-// much of the program's cost is the X server's and the changes' own.
-// Usage: x_floor rects|clip seconds width height
+// does; `clip` sends them as one request clipped to them. `diamonds` sends like `rects` a far
+// lighter load instead of the run: seven 61-pixel diamonds moving a pixel a frame, a few hundred
+// changed pixels against the animation's thousands. With bench/window_cpu.sh it shows how much
+// of the program's cost is the X server's and the changes' own.
+// Usage: x_floor rects|clip|diamonds seconds width height
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -13,8 +15,10 @@
 #include <sys/shm.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,19 +34,46 @@ int Fail(const char* what) {
   return 2;
 }
 
+// Seven diamonds of 61 pixels, each moving a pixel a frame on its own path, in the palette of
+// `first`.
+std::vector<std::unique_ptr<zentrova::pc::Frame>> DiamondFrames(const zentrova::pc::Frame& first) {
+  constexpr int kRadius = 5;  // 1 + 3 + ... + 11 + ... + 1 = 61 pixels
+  std::vector<std::unique_ptr<zentrova::pc::Frame>> frames;
+  for (int f = 0; f < 600; ++f) {
+    auto frame = std::make_unique<zentrova::pc::Frame>(first);
+    frame->pixels.fill(0);
+    for (int d = 0; d < 7; ++d) {
+      const int cx = kRadius + (f + d * 40) % (320 - 2 * kRadius);
+      const int cy = kRadius + (f + d * 25) % (200 - 2 * kRadius);
+      for (int dy = -kRadius; dy <= kRadius; ++dy) {
+        const int half = kRadius - std::abs(dy);
+        for (int dx = -half; dx <= half; ++dx) {
+          frame->pixels[(cy + dy) * 320 + cx + dx] = static_cast<uint8_t>(9 + d);
+        }
+      }
+    }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zentrova;
-  if (argc != 5) return Fail("usage: x_floor rects|clip seconds width height");
+  if (argc != 5) return Fail("usage: x_floor rects|clip|diamonds seconds width height");
   const std::string mode = argv[1];
   const double seconds = std::atof(argv[2]);
   const int width = std::atoi(argv[3]);
   const int height = std::atoi(argv[4]);
-  if ((mode != "rects" && mode != "clip") || width <= 0 || height <= 0) {
-    return Fail("usage: x_floor rects|clip seconds width height");
+  if ((mode != "rects" && mode != "clip" && mode != "diamonds") || width <= 0 || height <= 0) {
+    return Fail("usage: x_floor rects|clip|diamonds seconds width height");
   }
-  const auto& frames = bench::RefreshFrames();
+  const auto& run = bench::RefreshFrames();
+  if (run.empty()) return Fail("no frames");
+  const auto diamonds =
+      mode == "diamonds" ? DiamondFrames(*run[0]) : decltype(DiamondFrames(*run[0])){};
+  const auto& frames = mode == "diamonds" ? diamonds : run;
   if (frames.size() < 2) return Fail("no frames");
 
   Display* display = XOpenDisplay(nullptr);
@@ -93,7 +124,7 @@ int main(int argc, char** argv) {
     canvas.PaintDamage(*frames[latest], {}, damage, pixels, pitch, painted);
     shown = latest;
     if (painted.empty()) continue;
-    if (mode == "rects") {
+    if (mode != "clip") {
       for (const hosts::Rect& r : painted) {
         XShmPutImage(display, window, gc, image, r.x, r.y, r.x, r.y, r.w, r.h, False);
       }
