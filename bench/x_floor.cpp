@@ -29,6 +29,9 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: x_floor rects|clip|diamonds seconds width height";
+using Frames = std::vector<std::unique_ptr<zentrova::pc::Frame>>;
+
 int Fail(const char* what) {
   std::fprintf(stderr, "x_floor: %s\n", what);
   return 2;
@@ -36,9 +39,9 @@ int Fail(const char* what) {
 
 // Seven diamonds of 61 pixels, each moving a pixel a frame on its own path, in the palette of
 // `first`.
-std::vector<std::unique_ptr<zentrova::pc::Frame>> DiamondFrames(const zentrova::pc::Frame& first) {
+Frames DiamondFrames(const zentrova::pc::Frame& first) {
   constexpr int kRadius = 5;  // 1 + 3 + ... + 11 + ... + 1 = 61 pixels
-  std::vector<std::unique_ptr<zentrova::pc::Frame>> frames;
+  Frames frames;
   for (int f = 0; f < 600; ++f) {
     auto frame = std::make_unique<zentrova::pc::Frame>(first);
     frame->pixels.fill(0);
@@ -61,18 +64,17 @@ std::vector<std::unique_ptr<zentrova::pc::Frame>> DiamondFrames(const zentrova::
 
 int main(int argc, char** argv) {
   using namespace zentrova;
-  if (argc != 5) return Fail("usage: x_floor rects|clip|diamonds seconds width height");
+  if (argc != 5) return Fail(kUsage);
   const std::string mode = argv[1];
   const double seconds = std::atof(argv[2]);
   const int width = std::atoi(argv[3]);
   const int height = std::atoi(argv[4]);
   if ((mode != "rects" && mode != "clip" && mode != "diamonds") || width <= 0 || height <= 0) {
-    return Fail("usage: x_floor rects|clip|diamonds seconds width height");
+    return Fail(kUsage);
   }
   const auto& run = bench::RefreshFrames();
   if (run.empty()) return Fail("no frames");
-  const auto diamonds =
-      mode == "diamonds" ? DiamondFrames(*run[0]) : decltype(DiamondFrames(*run[0])){};
+  const Frames diamonds = mode == "diamonds" ? DiamondFrames(*run[0]) : Frames{};
   const auto& frames = mode == "diamonds" ? diamonds : run;
   if (frames.size() < 2) return Fail("no frames");
 
