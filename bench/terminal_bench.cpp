@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/run_system.h"
-#include "hosts/common/picture.h"
+#include "hosts/shared/picture.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/kitty_image.h"
 #include "hosts/terminal/screen.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/common/damage.h"
+#include "hosts/window/damage.h"
 #include "hosts/window/canvas.h"
 #include "refresh_frames.h"
 

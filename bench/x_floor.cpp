@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/damage.h"
+#include "hosts/window/damage.h"
 #include "hosts/window/canvas.h"
 #include "refresh_frames.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/run_system.h"
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "state/program.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "hosts/common/recording.h"
+#include "hosts/shared/recording.h"
 #include "shell/startup.h"
 #include "state/data_folder.h"
 

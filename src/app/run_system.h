@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 #include "state/state.h"

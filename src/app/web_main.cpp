@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/run_system.h"
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "hosts/web/web_host.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/key_script.h"
+#include "hosts/shared/key_script.h"
 
 using namespace zentrova;
 

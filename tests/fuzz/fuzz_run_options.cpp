@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace zentrova;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run_system.h"
-#include "hosts/common/key_script.h"
+#include "hosts/shared/key_script.h"
 #include "scene/layout.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -1,5 +1,5 @@
 // The runs of changed cells between two pictures of one grid.
-#include "hosts/common/cell_diff.h"
+#include "hosts/shared/cell_diff.h"
 
 #include <gtest/gtest.h>
 

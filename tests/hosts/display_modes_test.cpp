@@ -1,6 +1,6 @@
 // The fullscreen mode: 70 Hz where the display offers it, else the desktop as it is.
 
-#include "hosts/common/display_modes.h"
+#include "hosts/window/display_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Browser keyboard events to the PC keyboard's pairs.
 
-#include "hosts/common/dom_keys.h"
+#include "hosts/web/dom_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "hosts/common/layout.h"
+#include "hosts/shared/layout.h"
 
 namespace zentrova::hosts {
 namespace {

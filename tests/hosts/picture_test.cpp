@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/common/picture.h"
+#include "hosts/shared/picture.h"
 
 namespace zentrova::hosts {
 namespace {

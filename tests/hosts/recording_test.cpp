@@ -1,7 +1,7 @@
 // Recordings: the written files decoded with the same libraries and compared, tick by tick,
 // with the screens of the same seeded run, and the ways a recording can end.
 
-#include "hosts/common/recording.h"
+#include "hosts/shared/recording.h"
 
 #include <gtest/gtest.h>
 

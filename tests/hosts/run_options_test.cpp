@@ -10,8 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "hosts/common/key_script.h"
-#include "hosts/common/run_options.h"
+#include "hosts/shared/key_script.h"
+#include "hosts/shared/run_options.h"
 #include "support/test_support.h"
 
 namespace zentrova::hosts {

@@ -1,6 +1,6 @@
 // Screenshots: the indexed picture of a frame, the text of a text screen, and the files.
 
-#include "hosts/common/screenshot.h"
+#include "hosts/shared/screenshot.h"
 #include "pc/fonts.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The --keys player: a scripted key is typed only into an empty keyboard, so no flush of the
 // system can swallow it.
-#include "hosts/common/script_player.h"
+#include "hosts/shared/script_player.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "hosts/common/threaded_host.h"
+#include "hosts/shared/threaded_host.h"
 
 namespace zentrova::hosts {
 namespace {

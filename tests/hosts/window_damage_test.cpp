@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "hosts/common/damage.h"
+#include "hosts/window/damage.h"
 #include "hosts/window/canvas.h"
 
 namespace zentrova::hosts {

@@ -32,7 +32,7 @@
 
 #include "app/run_system.h"
 #include "display/color_slots.h"
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/host.h"
 #include "pc/pc.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/screenshot.h"
+#include "hosts/shared/screenshot.h"
 #include "pc/fonts.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/run_system.h"
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "support/test_support.h"
 
 namespace zentrova {

@@ -94,7 +94,7 @@ inline uint32_t SeedGiving(pc::Pc& pc, int value) {
 #include <memory>
 
 #include "app/run_system.h"
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 
 namespace zentrova::testing {
 

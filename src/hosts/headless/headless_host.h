@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/common/run_options.h"
-#include "hosts/common/script_player.h"
-#include "hosts/common/system_entry.h"
+#include "hosts/shared/run_options.h"
+#include "hosts/shared/script_player.h"
+#include "hosts/shared/system_entry.h"
 #include "pc/host.h"
 
 namespace zentrova::hosts {

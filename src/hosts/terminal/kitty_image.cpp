@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/common/screenshot.h"
+#include "hosts/shared/screenshot.h"
 
 namespace zentrova::hosts {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/common/picture.h"
+#include "hosts/shared/picture.h"
 #include "hosts/terminal/colors.h"
 #include "pc/frame.h"
 

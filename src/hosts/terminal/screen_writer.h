@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/cell_diff.h"
+#include "hosts/shared/cell_diff.h"
 #include "hosts/terminal/colors.h"
 #include "hosts/terminal/screen.h"
 

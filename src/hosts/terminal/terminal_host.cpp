@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/key_script.h"
-#include "hosts/common/picture.h"
-#include "hosts/common/system_thread.h"
-#include "hosts/common/threaded_host.h"
-#include "hosts/common/typematic.h"
+#include "hosts/shared/key_script.h"
+#include "hosts/shared/picture.h"
+#include "hosts/shared/system_thread.h"
+#include "hosts/shared/threaded_host.h"
+#include "hosts/shared/typematic.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/kitty_image.h"

@@ -2,8 +2,8 @@
 // The terminal front-end: the PC's second monitor in any terminal, over SSH too. The terminal
 // is left as it was found on every way out.
 
-#include "hosts/common/run_options.h"
-#include "hosts/common/system_entry.h"
+#include "hosts/shared/run_options.h"
+#include "hosts/shared/system_entry.h"
 
 namespace zentrova::hosts {
 

@@ -8,7 +8,7 @@ target_link_options(zentrova PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMO
   -sENVIRONMENT=node)
 
 add_executable(zentrova_page src/app/web_main.cpp src/hosts/web/web_host.cpp)
-target_link_libraries(zentrova_page PRIVATE zentrova_app zentrova_hosts_common)
+target_link_libraries(zentrova_page PRIVATE zentrova_app zentrova_web_keys)
 set_target_properties(zentrova_page PROPERTIES OUTPUT_NAME zentrova
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
 target_link_options(zentrova_page PRIVATE

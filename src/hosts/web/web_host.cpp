@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/dom_keys.h"
-#include "hosts/common/picture.h"
-#include "hosts/common/screenshot.h"
-#include "hosts/common/script_player.h"
-#include "hosts/common/typematic.h"
+#include "hosts/web/dom_keys.h"
+#include "hosts/shared/picture.h"
+#include "hosts/shared/screenshot.h"
+#include "hosts/shared/script_player.h"
+#include "hosts/shared/typematic.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 

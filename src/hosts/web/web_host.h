@@ -4,8 +4,8 @@
 // Asyncify). The page presents from requestAnimationFrame, types keys from its keyboard events
 // and plays the tone through Web Audio; see page/index.html.
 
-#include "hosts/common/run_options.h"
-#include "hosts/common/system_entry.h"
+#include "hosts/shared/run_options.h"
+#include "hosts/shared/system_entry.h"
 
 namespace zentrova::hosts {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/common/damage.h"
-#include "hosts/common/layout.h"
-#include "hosts/common/picture.h"
+#include "hosts/window/damage.h"
+#include "hosts/shared/layout.h"
+#include "hosts/shared/picture.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/typematic.h"
+#include "hosts/shared/typematic.h"
 #include "pc/pc.h"
 
 namespace zentrova::hosts {

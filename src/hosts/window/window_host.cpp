@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "hosts/common/damage.h"
-#include "hosts/common/display_modes.h"
-#include "hosts/common/key_script.h"
-#include "hosts/common/layout.h"
-#include "hosts/common/picture.h"
-#include "hosts/common/screenshot.h"
-#include "hosts/common/system_thread.h"
-#include "hosts/common/threaded_host.h"
+#include "hosts/window/damage.h"
+#include "hosts/window/display_modes.h"
+#include "hosts/shared/key_script.h"
+#include "hosts/shared/layout.h"
+#include "hosts/shared/picture.h"
+#include "hosts/shared/screenshot.h"
+#include "hosts/shared/system_thread.h"
+#include "hosts/shared/threaded_host.h"
 #include "hosts/window/canvas.h"
 #include "hosts/window/foreign_window.h"
 #include "hosts/window/keymap.h"

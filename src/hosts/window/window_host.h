@@ -1,8 +1,8 @@
 #pragma once
 // The desktop front-end: an SDL2 window showing the PC's adapter as a VGA monitor would.
 
-#include "hosts/common/run_options.h"
-#include "hosts/common/system_entry.h"
+#include "hosts/shared/run_options.h"
+#include "hosts/shared/system_entry.h"
 
 namespace zentrova::hosts {
 

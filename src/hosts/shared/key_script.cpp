@@ -1,4 +1,4 @@
-#include "hosts/common/key_script.h"
+#include "hosts/shared/key_script.h"
 
 #include <cctype>
 #include <charconv>

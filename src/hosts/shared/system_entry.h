@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 #include "pc/host.h"
 
 namespace zentrova::hosts {

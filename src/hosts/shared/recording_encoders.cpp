@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "hosts/common/recording.h"
+#include "hosts/shared/recording.h"
 
 #ifdef ZENTROVA_HAVE_GIF
 #include <gif_lib.h>

@@ -7,8 +7,8 @@
 #include <span>
 #include <thread>
 
-#include "hosts/common/system_entry.h"
-#include "hosts/common/threaded_host.h"
+#include "hosts/shared/system_entry.h"
+#include "hosts/shared/threaded_host.h"
 
 namespace zentrova::hosts {
 

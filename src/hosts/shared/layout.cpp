@@ -1,4 +1,4 @@
-#include "hosts/common/layout.h"
+#include "hosts/shared/layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/common/key_script.h"
-#include "hosts/common/script_player.h"
+#include "hosts/shared/key_script.h"
+#include "hosts/shared/script_player.h"
 #include "pc/frame.h"
 #include "pc/host.h"
 #include "pc/pc.h"

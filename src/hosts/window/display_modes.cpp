@@ -1,4 +1,4 @@
-#include "hosts/common/display_modes.h"
+#include "hosts/window/display_modes.h"
 
 namespace zentrova::hosts {
 

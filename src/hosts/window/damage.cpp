@@ -1,4 +1,4 @@
-#include "hosts/common/damage.h"
+#include "hosts/window/damage.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "hosts/common/cell_diff.h"
+#include "hosts/shared/cell_diff.h"
 
 namespace zentrova::hosts {
 

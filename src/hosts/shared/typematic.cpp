@@ -1,4 +1,4 @@
-#include "hosts/common/typematic.h"
+#include "hosts/shared/typematic.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "hosts/common/picture.h"
+#include "hosts/shared/picture.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "hosts/common/layout.h"
+#include "hosts/shared/layout.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {

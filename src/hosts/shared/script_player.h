@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/key_script.h"
+#include "hosts/shared/key_script.h"
 #include "pc/pc.h"
 
 namespace zentrova::hosts {

@@ -1,8 +1,8 @@
-#include "hosts/common/script_player.h"
+#include "hosts/shared/script_player.h"
 
 #include <cmath>
 
-#include "hosts/common/screenshot.h"
+#include "hosts/shared/screenshot.h"
 
 namespace zentrova::hosts {
 

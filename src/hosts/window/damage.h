@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "hosts/common/layout.h"
-#include "hosts/common/picture.h"
+#include "hosts/shared/layout.h"
+#include "hosts/shared/picture.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {

@@ -1,4 +1,4 @@
-#include "hosts/common/threaded_host.h"
+#include "hosts/shared/threaded_host.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "hosts/common/run_options.h"
+#include "hosts/shared/run_options.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "hosts/common/key_script.h"
-#include "hosts/common/recording.h"
+#include "hosts/shared/key_script.h"
+#include "hosts/shared/recording.h"
 
 namespace zentrova::hosts {
 

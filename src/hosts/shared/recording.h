@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/run_options.h"
-#include "hosts/common/screenshot.h"
+#include "hosts/shared/run_options.h"
+#include "hosts/shared/screenshot.h"
 #include "pc/frame.h"
 #include "pc/host.h"
 #include "pc/pc.h"

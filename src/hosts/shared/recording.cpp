@@ -1,4 +1,4 @@
-#include "hosts/common/recording.h"
+#include "hosts/shared/recording.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "hosts/common/screenshot.h"
+#include "hosts/shared/screenshot.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "hosts/common/system_thread.h"
+#include "hosts/shared/system_thread.h"
 
 #include <pthread.h>
 
