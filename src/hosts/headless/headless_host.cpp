@@ -1,48 +1,11 @@
 #include "hosts/headless/headless_host.h"
 
-#include <signal.h>
-
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 
+#include "hosts/shared/signals.h"
+
 namespace zentrova::hosts {
-
-namespace {
-
-// Set by SIGINT, SIGTERM and SIGHUP: a signal handler can reach nothing but a flag of this kind.
-volatile std::sig_atomic_t endSignalled = 0;
-
-void OnEndSignal(int) {
-  endSignalled = 1;
-}
-
-// SIGINT, SIGTERM and SIGHUP (the terminal or the session went away) end the run as Esc does
-// (the configuration saved, a recording closed) while the guard lives.
-class EndSignals {
- public:
-  EndSignals() {
-    endSignalled = 0;
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-    sigaction(SIGHUP, &action, &oldHup_);
-  }
-  ~EndSignals() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGHUP, &oldHup_, nullptr);
-  }
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  struct sigaction oldHup_ {};
-};
-
-}  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptStep> script, std::optional<double> runForSeconds)
     : endsWithScript_(true), player_(std::move(script)) {
@@ -60,7 +23,7 @@ void HeadlessHost::SetKeys(const std::vector<pc::KeyPair>& keys) {
 }
 
 bool HeadlessHost::PastEnd() {
-  if (endSignalled) return true;
+  if (EndSignalled()) return true;
   if (endAt_ && now_ >= *endAt_) {
     now_ = *endAt_;
     return true;
@@ -101,7 +64,7 @@ int RunHeadless(const RunOptions& options, RunStats& stats, const SystemEntry& s
   std::string error;
   ParseKeyScript(options.keys, script, error);  // already checked with the options
   HeadlessHost host(std::move(script), options.runFor);
-  const EndSignals signals;
+  const Signals signals;
   const int status = system(host, options, stats);
   for (const std::string& message : host.player().Errors()) {
     std::fprintf(stderr, "zentrova: %s\n", message.c_str());

@@ -20,7 +20,7 @@
 
 #include "hosts/shared/key_script.h"
 #include "hosts/shared/picture.h"
-#include "hosts/shared/system_thread.h"
+#include "hosts/shared/run_threaded.h"
 #include "hosts/shared/threaded_host.h"
 #include "hosts/shared/typematic.h"
 #include "hosts/terminal/capabilities.h"
@@ -50,7 +50,6 @@ constexpr int kKittyFlags = 1 | 2 | 8 | 16;
 // only the `entered` flag changes afterwards.
 struct SignalShared {
   int terminalFd = -1;
-  int pipeWrite = -1;
   char restore[160] = {};
   size_t restoreLength = 0;
   termios saved{};
@@ -84,15 +83,6 @@ void RestoreTerminal() {
   signal(SIGTTOU, ttou);
 }
 
-void OnSignal(int sig) {
-  const int savedErrno = errno;
-  const char byte = static_cast<char>(sig);
-  if (write(gShared.pipeWrite, &byte, 1) < 0) {
-    // The pipe is full of signals not yet handled: this one is as good as handled.
-  }
-  errno = savedErrno;
-}
-
 // A fault or an abort: the terminal back first, then the death the signal meant.
 void OnFatal(int sig) {
   RestoreTerminal();
@@ -100,15 +90,13 @@ void OnFatal(int sig) {
   raise(sig);
 }
 
-constexpr int kForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+// Taken in the display's loop beside the end signals: the terminal's own.
+constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kFatalSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void InstallHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  for (const int sig : kForwardedSignals) sigaction(sig, &action, nullptr);
   action.sa_handler = OnFatal;
   action.sa_flags = SA_RESETHAND;
   for (const int sig : kFatalSignals) sigaction(sig, &action, nullptr);
@@ -116,7 +104,6 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (const int sig : kForwardedSignals) signal(sig, SIG_DFL);
   for (const int sig : kFatalSignals) signal(sig, SIG_DFL);
 }
 
@@ -129,7 +116,7 @@ std::string EnvOr(const char* name) {
   return value ? value : "";
 }
 
-class Terminal {
+class Terminal : public Display {
  public:
   // endAtKey: the screensaver role, where any key ends the run.
   Terminal(ThreadedHost& host, bool endAtKey) : host_(host), endAtKey_(endAtKey) {}
@@ -137,19 +124,26 @@ class Terminal {
 
   // Takes the terminal: raw input, the alternate screen, the queries. False with a message
   // when standard input and output are not a terminal.
-  bool Open(std::string& error);
-  // Shows frames and feeds keys until the system's thread is done.
-  void Run(const std::atomic<bool>& systemDone);
+  bool Open(std::string& error) override;
+  void Run(const std::atomic<bool>& systemDone) override;
   // Gives the terminal back (finishing a frame in flight first) and writes what the system
   // printed on its console meanwhile.
-  void Close();
-  void Wake() {
+  void Close() override;
+  void Wake() override {
     const char byte = 'w';
     if (write(wakePipe_[1], &byte, 1) < 0) {
       // Full: the display is awake already.
     }
   }
-  uint64_t framesWritten() const { return frames_; }
+  uint64_t FramesPresented() const override { return frames_; }
+  std::span<const int> MoreSignals() const override { return kTerminalSignals; }
+  // The loop takes it from the pipe, with the terminal in hand.
+  void OnSignal(int sig) override {
+    const char byte = static_cast<char>(sig);
+    if (write(signalPipe_[1], &byte, 1) < 0) {
+      // Full of signals not yet handled: this one is as good as handled.
+    }
+  }
 
  private:
   void EnterModes();
@@ -231,7 +225,6 @@ bool Terminal::Open(std::string& error) {
   std::fflush(stdout);
   dup2(consolePipe_[1], STDOUT_FILENO);
   gShared.terminalFd = terminalFd_;
-  gShared.pipeWrite = signalPipe_[1];
   gShared.savedFlags = fcntl(terminalFd_, F_GETFL);
   gShared.savedInputFlags = fcntl(STDIN_FILENO, F_GETFL);
   term_ = EnvOr("TERM");
@@ -565,32 +558,9 @@ bool TerminalAvailable() {
 }
 
 int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  std::vector<ScriptStep> script;
-  std::string error;
-  if (!ParseKeyScript(options.keys, script, error)) {
-    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    return 2;
-  }
-  ThreadedHost host(options.runFor, std::move(script));
-  Terminal terminal(host, options.ScreensaverRole());
-  if (!terminal.Open(error)) {
-    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    return 2;
-  }
-  const auto wake = [&terminal] { terminal.Wake(); };
-  host.SetWake(wake);
-  SystemRun run;
-  // The signals go to the display thread, which owns the terminal.
-  std::thread systemThread = StartSystemThread(system, host, options, run, wake, kForwardedSignals);
-  terminal.Run(run.done);
-  systemThread.join();
-  terminal.Close();
-  for (const std::string& message : host.ScriptErrors()) {
-    std::fprintf(stderr, "zentrova: %s\n", message.c_str());
-  }
-  stats = run.stats;
-  stats.frames = terminal.framesWritten();
-  return run.status;
+  return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
+    return std::make_unique<Terminal>(host, options.ScreensaverRole());
+  });
 }
 
 }  // namespace zentrova::hosts

@@ -1,26 +1,24 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
-#include <signal.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "hosts/window/damage.h"
-#include "hosts/window/display_modes.h"
 #include "hosts/shared/key_script.h"
 #include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
+#include "hosts/shared/run_threaded.h"
 #include "hosts/shared/screenshot.h"
-#include "hosts/shared/system_thread.h"
+#include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
 #include "hosts/window/canvas.h"
+#include "hosts/window/damage.h"
+#include "hosts/window/display_modes.h"
 #include "hosts/window/foreign_window.h"
 #include "hosts/window/keymap.h"
 #include "hosts/window/x11_errors.h"
@@ -112,22 +110,38 @@ std::string ScreenshotName() {
 // How often the size of a foreign window is looked at.
 constexpr int64_t kForeignSizeMicros = 100'000;
 
-class Window {
+class Window : public Display {
  public:
   Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
       : options_(options), host_(host), path_(path) {}
-  ~Window();
+  ~Window() override;
 
-  // False with a message when there is no display to open a window on.
-  bool Open(std::string& error);
-  // Shows frames and feeds keys until the system's thread is done.
-  void Run(const std::atomic<bool>& systemDone);
-  uint64_t framesPresented() const { return frames_; }
-  uint32_t wakeEvent() const { return wakeEvent_; }
+  // Starts SDL and opens the window; false with a message when there is no display for it.
+  bool Open(std::string& error) override;
+  void Run(const std::atomic<bool>& systemDone) override;
   // Before the window goes, once the PC's thread is done.
-  void Settle();
+  void Close() override { Settle(); }
+  uint64_t FramesPresented() const override { return frames_; }
+  void Wake() override {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+  }
+  // An end signal closes the window as its close box does.
+  void OnSignal(int sig) override {
+    for (const int end : kEndSignals) {
+      if (sig != end) continue;
+      SDL_Event event{};
+      event.type = SDL_QUIT;
+      SDL_PushEvent(&event);
+    }
+    Wake();
+  }
 
  private:
+  bool StartSdl(std::string& error);
+  bool OpenWindow(std::string& error);
+  void Settle();
   bool Create(std::string& error);
   bool CreateOwn(std::string& error);
   void Destroy();
@@ -188,11 +202,13 @@ class Window {
   SDL_Scancode textScancode_ = SDL_SCANCODE_UNKNOWN;
   Speaker speaker_;
   bool ending_ = false;
+  bool sdlStarted_ = false;
   uint64_t frames_ = 0;
 };
 
 Window::~Window() {
   Destroy();
+  if (sdlStarted_) SDL_Quit();
 }
 
 void Window::Destroy() {
@@ -207,6 +223,32 @@ void Window::Destroy() {
 }
 
 bool Window::Open(std::string& error) {
+  return StartSdl(error) && OpenWindow(error);
+}
+
+bool Window::StartSdl(std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The run's signals are taken in one place for every front-end (Signals), not by SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (options_.ScreensaverRole()) {
+    // The saver that runs us is the screensaver: inhibiting it would wake it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A window id is an X window's.
+    if (options_.root || options_.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  } else {
+    // The window shows a screensaver-like display: keep the desktop from blanking it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display for the window (") + SDL_GetError() + "); try --headless";
+    return false;
+  }
+  sdlStarted_ = true;
+  ToleratePassingWindowErrors();
+  return true;
+}
+
+bool Window::OpenWindow(std::string& error) {
   if (path_ != PresentPath::kAuto) return Create(error);
   // The window surface is cheap where the X server takes the changed rectangles straight from
   // shared memory; elsewhere (Wayland, other systems) it goes through a renderer anyway, and the
@@ -490,7 +532,7 @@ void Window::HandleEvent(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      // The window closed, or SIGINT or SIGTERM: the system ends as with Esc. The saver's own
+      // The window closed, or an end signal: the system ends as with Esc. The saver's own
       // window is left as it is.
       host_.RequestEnd();
       if (!ending_ && !foreignId_) SDL_HideWindow(window_);
@@ -596,64 +638,9 @@ void Window::Run(const std::atomic<bool>& systemDone) {
 }  // namespace
 
 int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  std::vector<ScriptStep> script;
-  std::string error;
-  if (!ParseKeyScript(options.keys, script, error)) {
-    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    return 2;
-  }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (options.ScreensaverRole()) {
-    // The saver that runs us is the screensaver: inhibiting it would wake it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // A window id is an X window's.
-    if (options.root || options.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  } else {
-    // The window shows a screensaver-like display: keep the desktop from blanking it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "zentrova: no display for the window (%s); try --headless\n",
-                 SDL_GetError());
-    return 2;
-  }
-  ToleratePassingWindowErrors();
-  // SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal the window was
-  // started from went away) ends the run the same way instead of killing it unsaved.
-  struct sigaction hangUp {};
-  hangUp.sa_handler = [](int) { raise(SIGTERM); };
-  sigemptyset(&hangUp.sa_mask);
-  sigaction(SIGHUP, &hangUp, nullptr);
-  int status = 0;
-  {
-    ThreadedHost host(options.runFor, std::move(script));
-    Window window(options, host, options.present);
-    if (!window.Open(error)) {
-      std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-      SDL_Quit();
-      return 2;
-    }
-    const uint32_t wakeEvent = window.wakeEvent();
-    const auto wake = [wakeEvent] {
-      SDL_Event event{};
-      event.type = wakeEvent;
-      SDL_PushEvent(&event);
-    };
-    host.SetWake(wake);
-    SystemRun run;
-    std::thread systemThread = StartSystemThread(system, host, options, run, wake);
-    window.Run(run.done);
-    systemThread.join();
-    window.Settle();
-    for (const std::string& message : host.ScriptErrors()) {
-      std::fprintf(stderr, "zentrova: %s\n", message.c_str());
-    }
-    stats = run.stats;
-    status = run.status;
-    stats.frames = window.framesPresented();
-  }
-  SDL_Quit();
-  return status;
+  return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
+    return std::make_unique<Window>(options, host, options.present);
+  });
 }
 
 }  // namespace zentrova::hosts

@@ -1,0 +1,112 @@
+#include "hosts/shared/run_threaded.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <thread>
+#include <vector>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include "hosts/shared/key_script.h"
+#include "hosts/shared/signals.h"
+
+namespace zentrova::hosts {
+
+namespace {
+
+// Keeps `signals` off the calling thread: they are the signal thread's.
+void BlockSignals(std::span<const int> signals) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int sig : signals) sigaddset(&blocked, sig);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+// Hands each signal to the display until told to stop (a byte on `stop`).
+void WatchSignals(Signals& signals, int stop, ThreadedHost& host, Display& display) {
+  for (;;) {
+    pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {stop, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents) return;
+    for (const int sig : signals.Take()) {
+      for (const int end : kEndSignals) {
+        if (sig == end) host.RequestEnd();
+      }
+      display.OnSignal(sig);
+    }
+  }
+}
+
+}  // namespace
+
+int RunThreaded(const RunOptions& options, RunStats& stats, const SystemEntry& system,
+                const MakeDisplay& make) {
+  std::vector<ScriptStep> script;
+  std::string error;
+  if (!ParseKeyScript(options.keys, script, error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return 2;
+  }
+  ThreadedHost host(options.runFor, std::move(script));
+  std::unique_ptr<Display> display = make(host);
+  Signals signals(display->MoreSignals());
+  if (!display->Open(error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return 2;
+  }
+  host.SetWake([&display] { display->Wake(); });
+
+  int stop[2];
+  if (pipe(stop) != 0) {
+    std::fprintf(stderr, "zentrova: no pipe for the signal thread\n");
+    display->Close();
+    return 1;
+  }
+  std::thread signalThread(WatchSignals, std::ref(signals), stop[0], std::ref(host),
+                           std::ref(*display));
+
+  int status = 0;
+  RunStats systemStats;
+  std::atomic<bool> done{false};
+  std::thread systemThread([&] {
+    BlockSignals(signals.handled());
+#ifdef __linux__
+    // The system's sleeps are short (a few milliseconds a step): the default 50 us of timer
+    // slack would slow its pace measurably.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    try {
+      status = system(host, options, systemStats);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zentrova: %s\n", e.what());
+      status = 1;
+    }
+    done.store(true);
+    display->Wake();
+  });
+  display->Run(done);
+  systemThread.join();
+  const char byte = 0;
+  if (write(stop[1], &byte, 1) < 0) {
+    // Cannot fail on a fresh pipe; the thread would wait for the next signal.
+  }
+  signalThread.join();
+  close(stop[0]);
+  close(stop[1]);
+  display->Close();
+
+  for (const std::string& message : host.ScriptErrors()) {
+    std::fprintf(stderr, "zentrova: %s\n", message.c_str());
+  }
+  stats = systemStats;
+  stats.frames = display->FramesPresented();
+  return status;
+}
+
+}  // namespace zentrova::hosts
