@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "display/palette.h"
 #include "keys/keys.h"
 #include "keys/number_entry.h"
+#include "pc/files.h"
 #include "state/data_folder.h"
 
 namespace zentrova {
@@ -17,10 +17,7 @@ namespace {
 
 constexpr int kSlotEntries = 130;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = pc::UniqueFile;
 
 File Open(const State& s, const char* mode, bool createFolder) {
   return File(std::fopen(DataFile(s, kColorSlotFile, createFolder).c_str(), mode));
@@ -187,7 +184,7 @@ void SaveColorSlot(State& s) {
   if (s.TextMode()) GraphicsToTextColors(s);
   const size_t at = static_cast<size_t>(SlotOffset(s.scene.colorSlot));
   bytes.replace(at, std::min(slot.size(), bytes.size() - at), slot);
-  ReplaceFile(path, bytes);
+  (void)pc::ReplaceFile(path, bytes);
 }
 
 bool LoadColorSlot(State& s, bool startup) {

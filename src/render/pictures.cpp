@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/files.h"
 #include "render/plot_queue.h"
 #include "state/colors.h"
-#include "state/data_folder.h"
 
 namespace zentrova {
 
@@ -104,8 +104,8 @@ void SavePicture(State& s, bool text) {
   PutBig(file, 70, static_cast<uint32_t>(file.size() - dataOffset), 4);
   // Built whole, then put in place of the old picture: a full disk or a kill halfway leaves the
   // picture of the last save.
-  ReplaceFile(text ? kTextFile : kGraphicsFile,
-              std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  (void)pc::ReplaceFile(text ? kTextFile : kGraphicsFile,
+                        std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 void LoadPicture(State& s, bool text) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "pc/files.h"
 #include "state/data_folder.h"
 
 namespace zentrova {
@@ -72,7 +73,7 @@ std::string ConfigurationText(const State& s) {
 void SaveConfiguration(State& s) {
   if (s.configurationReadOnly) return;
   // Replaced whole: a full disk or a kill halfway leaves the settings of the last run.
-  ReplaceFile(DataFile(s, kFileName, true), ConfigurationText(s));
+  (void)pc::ReplaceFile(DataFile(s, kFileName, true), ConfigurationText(s));
 }
 
 void ApplyConfigurationLine(State& s, const std::string& line) {

@@ -3,23 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 
 #include "keys/number_entry.h"
+#include "pc/files.h"
 #include "settings/commands.h"
 #include "state/data_folder.h"
 
 namespace zentrova {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
+using File = pc::UniqueFile;
 }  // namespace
 
 SceneRecord EncodeSceneRecord(const Scene& sc) {
@@ -58,7 +53,7 @@ void SaveSceneSlot(State& s) {
                 reinterpret_cast<const char*>(record.data()), record.size());
   // The whole file is replaced: a record written halfway would make the length no multiple of
   // six and lock out every later save.
-  ReplaceFile(path, bytes);
+  (void)pc::ReplaceFile(path, bytes);
 }
 
 void RestoreSceneSlot(State& s) {

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "state/state.h"
 
@@ -15,13 +14,5 @@ std::filesystem::path DefaultDataFolder();
 // Path of a file of the run's data folder (State::dataFolder), e.g. DataFile(s, "zentrova.vga",
 // true); createFolder makes the folder first (for writing).
 std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder);
-
-// Makes `bytes` the whole content of the file at `path`, as every save of the system does: they
-// are written to a file beside it ("NAME.new") and renamed over it, so that a kill, a crash or a
-// full disk leaves the old file or the new one, never a cut-off one. A symbolic link is followed
-// to its target, which is replaced beside itself (the link stays a link). The new file keeps the
-// old one's permissions; a file that cannot be opened for writing is left alone, as a write in
-// place would leave it. False when nothing was replaced.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace zentrova

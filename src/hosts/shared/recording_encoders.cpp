@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "hosts/shared/recording.h"
+#include "pc/files.h"
 
 #ifdef ZENTROVA_HAVE_GIF
 #include <gif_lib.h>
@@ -80,65 +81,19 @@ namespace {
   }
 }
 
-// A file written under a temporary name that takes the final one only when complete, so that a
-// failed recording never leaves a broken file nor costs an earlier one.
-class OutputFile {
- public:
-  ~OutputFile() { Abandon(); }
+// The message of a failure of the recording's file, named as the user gave it.
+[[maybe_unused]] std::string FileError(const std::string& path, const pc::AtomicFile& file) {
+  return path + ": " + std::strerror(file.error() != 0 ? file.error() : EIO);
+}
 
-  bool Open(const std::string& path, std::string& error) {
-    path_ = path;
-    temp_ = path + ".part";
-    file_ = std::fopen(temp_.c_str(), "wb");
-    if (file_ == nullptr) {
-      error = path + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  // Returns the bytes written; a short count keeps the cause for WriteError.
-  size_t Put(const void* data, size_t size) {
-    const size_t written = std::fwrite(data, 1, size, file_);
-    if (written != size) errno_ = errno;
-    return written;
-  }
-  bool Write(const void* data, size_t size, std::string& error) {
-    if (Put(data, size) == size) return true;
-    error = WriteError();
-    return false;
-  }
-  std::string WriteError() const { return path_ + ": " + std::strerror(errno_ ? errno_ : EIO); }
-  bool Commit(std::string& error) {
-    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-    const int flushError = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed) {
-      error = path_ + ": " + std::strerror(flushed ? errno : flushError);
-      std::remove(temp_.c_str());
-      return false;
-    }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      error = path_ + ": " + std::strerror(errno);
-      std::remove(temp_.c_str());
-      return false;
-    }
-    return true;
-  }
-  void Abandon() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::remove(temp_.c_str());
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::string temp_;
-  std::FILE* file_ = nullptr;
-  int errno_ = 0;
-};
+// The recording is written as the run goes into "FILE.part" and takes the final name only when
+// complete, so that a failed recording never leaves a broken file nor costs an earlier one.
+[[maybe_unused]] bool OpenRecording(pc::AtomicFile& file, const std::string& path,
+                                    std::string& error) {
+  if (file.Open(path, ".part")) return true;
+  error = FileError(path, file);
+  return false;
+}
 
 // Whole centiseconds and milliseconds of a moment, rounded to the nearest.
 [[maybe_unused]] int64_t Centis(int64_t micros) {
@@ -151,8 +106,8 @@ class OutputFile {
 #ifdef ZENTROVA_HAVE_GIF
 
 int WriteToFile(GifFileType* gif, const GifByteType* data, int size) {
-  auto* file = static_cast<OutputFile*>(gif->UserData);
-  return static_cast<int>(file->Put(data, static_cast<size_t>(size)));
+  auto* file = static_cast<pc::AtomicFile*>(gif->UserData);
+  return file->Write(data, static_cast<size_t>(size)) ? size : 0;
 }
 
 class GifEncoder : public Encoder {
@@ -160,7 +115,7 @@ class GifEncoder : public Encoder {
   explicit GifEncoder(const RecordOptions& options) : options_(options) {}
   ~GifEncoder() override { Abandon(); }
 
-  bool Open(std::string& error) { return file_.Open(options_.path, error); }
+  bool Open(std::string& error) { return OpenRecording(file_, options_.path, error); }
 
   bool Tick(const IndexedImage& image, bool changed, int64_t micros) override {
     if (!changed && pending_) return true;
@@ -182,7 +137,7 @@ class GifEncoder : public Encoder {
 
   bool Finish(int64_t micros) override {
     if (!pending_) {
-      error_ = file_.path() + ": no picture to write";
+      error_ = options_.path + ": no picture to write";
       return false;
     }
     const int64_t delay = Centis(micros) - Centis(pending_->micros);
@@ -203,7 +158,7 @@ class GifEncoder : public Encoder {
       file_.Abandon();
       return false;
     }
-    return file_.Commit(error_);
+    return Commit();
   }
 
   void Abandon() override {
@@ -238,10 +193,10 @@ class GifEncoder : public Encoder {
 
   bool Failed(int code) {
     if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL) {
-      error_ = file_.WriteError();
+      error_ = FileError(options_.path, file_);
     } else {
       const char* cause = GifErrorString(code);
-      error_ = file_.path() + ": " + (cause ? cause : "cannot write");
+      error_ = options_.path + ": " + (cause ? cause : "cannot write");
     }
     return false;
   }
@@ -324,8 +279,14 @@ class GifEncoder : public Encoder {
     return true;
   }
 
+  bool Commit() {
+    if (file_.Commit()) return true;
+    error_ = FileError(options_.path, file_);
+    return false;
+  }
+
   RecordOptions options_;
-  OutputFile file_;
+  pc::AtomicFile file_;
   GifFileType* gif_ = nullptr;
   std::vector<uint8_t> global_;
   IndexedImage last_;
@@ -352,7 +313,7 @@ class WebpEncoder : public Encoder {
     // Fast settings: a recording is written as the run goes, and its pictures are simple.
     config_.method = 0;
     config_.quality = 10;
-    return file_.Open(options_.path, error);
+    return OpenRecording(file_, options_.path, error);
   }
 
   bool Tick(const IndexedImage& image, bool changed, int64_t micros) override {
@@ -369,7 +330,7 @@ class WebpEncoder : public Encoder {
 
   bool Finish(int64_t micros) override {
     if (!pending_ || !origin_) {
-      error_ = file_.path() + ": no picture to write";
+      error_ = options_.path + ": no picture to write";
       return false;
     }
     const int64_t end = std::max(Millis(micros) - *origin_, pendingAt_ + 1);
@@ -380,15 +341,16 @@ class WebpEncoder : public Encoder {
     WebPData data;
     WebPDataInit(&data);
     if (!WebPAnimEncoderAssemble(encoder_, &data)) return Failed();
-    const bool written = file_.Write(data.bytes, data.size, error_);
+    const bool written = file_.Write(data.bytes, data.size) && file_.Commit();
     WebPDataClear(&data);
     WebPAnimEncoderDelete(encoder_);
     encoder_ = nullptr;
     if (!written) {
+      error_ = FileError(options_.path, file_);
       file_.Abandon();
       return false;
     }
-    return file_.Commit(error_);
+    return true;
   }
 
   void Abandon() override {
@@ -399,7 +361,7 @@ class WebpEncoder : public Encoder {
 
  private:
   bool Failed() {
-    error_ = file_.path() + ": " +
+    error_ = options_.path + ": " +
              (encoder_ ? WebPAnimEncoderGetError(encoder_) : std::string("out of memory"));
     return false;
   }
@@ -435,7 +397,7 @@ class WebpEncoder : public Encoder {
   }
 
   RecordOptions options_;
-  OutputFile file_;
+  pc::AtomicFile file_;
   WebPConfig config_{};
   WebPAnimEncoder* encoder_ = nullptr;
   std::optional<int64_t> origin_;  // milliseconds of the first picture

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 
 #include "pc/cp437.h"
+#include "pc/files.h"
 #include "pc/pc.h"
 
 #ifdef ZENTROVA_HAVE_PNG
@@ -126,8 +126,16 @@ void WriteIndexedImage(png_structp png, png_infop info, const IndexedImage& imag
   png_write_end(png, info);
 }
 
+void WritePngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<pc::AtomicFile*>(png_get_io_ptr(png));
+  // The file keeps the cause; the message only ends the picture.
+  if (!file->Write(data, length)) png_error(png, "cannot write");
+}
+
+void FlushNothing(png_structp) {}
+
 // Kept apart from WritePng so that nothing with a destructor lives across the setjmp.
-bool WritePngFile(const IndexedImage& image, std::FILE* file, std::string& message) {
+bool WritePngFile(const IndexedImage& image, pc::AtomicFile* file, std::string& message) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -144,7 +152,7 @@ bool WritePngFile(const IndexedImage& image, std::FILE* file, std::string& messa
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, file, WritePngBytes, FlushNothing);
   WriteIndexedImage(png, info, image);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -204,20 +212,12 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
     error = path + ": no picture to write";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  pc::AtomicFile file;
   std::string message;
-  const bool written = WritePngFile(image, file, message);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = path + ": " + (written ? std::string(std::strerror(errno)) : message);
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  if (file.Open(path) && WritePngFile(image, &file, message) && file.Commit()) return true;
+  // A failure of the file itself names its cause; else libpng's message does.
+  error = path + ": " + (file.error() != 0 ? std::string(std::strerror(file.error())) : message);
+  return false;
 }
 
 #else
@@ -232,19 +232,14 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
     error = path + ": no picture to write";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+  int cause = 0;
+  if (pc::ReplaceFile(path,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      &cause)) {
+    return true;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = path + ": " + std::strerror(errno);
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  error = path + ": " + std::strerror(cause);
+  return false;
 }
 
 #endif
@@ -335,10 +330,7 @@ bool WriteScreenshot(const pc::Frame& frame, const std::string& path, std::strin
     error = path + ": a .txt screenshot needs a text mode";
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << TextScreen(frame);
-  out.close();
-  if (!out) {
+  if (!pc::ReplaceFile(path, TextScreen(frame))) {
     error = path + ": cannot write the file";
     return false;
   }
