@@ -11,7 +11,7 @@ namespace zentrova::pc {
 struct Utf8Read {
   char32_t code = 0;
   size_t length = 0;  // bytes the character takes; 0 when there is none to take
-  bool cut = false;   // the text ends inside the character: more bytes could complete it
+  bool cut = false;   // the text ends before the length its lead byte gives: wait for more
 };
 
 // The character at the front of `text`. No character (length 0, not cut) for an empty text, a
