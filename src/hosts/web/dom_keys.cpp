@@ -95,8 +95,8 @@ uint8_t ScanOf(std::string_view code) {
   if (const int digit = TopRowIndex(code); digit >= 0) {
     return static_cast<uint8_t>(scan::kRowStart[0] + digit);
   }
-  for (const auto& [name, scan] : kScanCodes) {
-    if (name == code) return scan;
+  for (const auto& [name, scanCode] : kScanCodes) {
+    if (name == code) return scanCode;
   }
   return 0;
 }
@@ -109,12 +109,12 @@ std::optional<uint8_t> NavigationScan(const DomKey& event) {
       {"PageUp", scan::kPageUp},    {"PageDown", scan::kPageDown}, {"Insert", scan::kInsert},
       {"Delete", scan::kDelete},
   };
-  for (const auto& [name, scan] : kNavigation) {
-    if (name == event.code) return scan;
+  for (const auto& [name, scanCode] : kNavigation) {
+    if (name == event.code) return scanCode;
   }
   // Without Num Lock the keypad's keys carry the cursor block's scan codes, which are their own.
   if (event.code.starts_with("Numpad")) {
-    for (const auto& [name, scan] : kNavigation) {
+    for (const auto& [name, scanCode] : kNavigation) {
       if (name == event.key) return ScanOf(event.code);
     }
   }
