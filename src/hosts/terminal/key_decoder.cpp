@@ -301,7 +301,7 @@ size_t DecodeSs3(std::string_view b, bool final, Decoded& out) {
   return 3;
 }
 
-// DCS, OSC, APC, PM, SOS: a control string, ended by ST (ESC \\) or, after OSC, BEL.
+// DCS, OSC, APC, PM, SOS: a control string, ended by ST (ESC \) or, after OSC, BEL.
 size_t DecodeControlString(std::string_view b, bool final, Decoded& out) {
   const char n = b[1];
   for (size_t j = 2; j < b.size(); ++j) {
