@@ -1,5 +1,7 @@
 #include "pc/cp437.h"
 
+#include "pc/utf8.h"
+
 namespace zentrova::pc {
 
 const char32_t kCp437[256] = {
@@ -38,19 +40,17 @@ const char32_t kCp437[256] = {
 };
 
 std::string Cp437ToUtf8(uint8_t character) {
-  const char32_t c = kCp437[character];
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(kCp437[character], out);
   return out;
+}
+
+uint8_t Cp437FromUnicode(char32_t code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<uint8_t>(code);
+  if (code < 0x80) return 0;
+  for (int b = 0x80; b < 0x100; ++b)
+    if (kCp437[b] == code) return static_cast<uint8_t>(b);
+  return 0;
 }
 
 }  // namespace zentrova::pc

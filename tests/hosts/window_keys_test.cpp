@@ -66,6 +66,7 @@ TEST(WindowKeys, KeyDownsGiveThePcPairs) {
       {"PrintScreen", SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, {Action::kScreenshot, {}}},
       {"a key the PC lacks", SDL_SCANCODE_APPLICATION, KMOD_NONE, {}},
       {"Alt+Space is no PC key", SDL_SCANCODE_SPACE, KMOD_LALT, {}},
+      {"Alt with a keypad digit is no PC key", SDL_SCANCODE_KP_7, KMOD_LALT | KMOD_NUM, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,6 +101,7 @@ TEST(WindowKeys, TextEventsInThePcCharacterSet) {
   EXPECT_TRUE(Utf8ToPc("€").empty());     // not in the PC character set
   EXPECT_TRUE(Utf8ToPc("\xC3").empty());  // cut-off UTF-8
   EXPECT_EQ(Utf8ToPc("\xFFz"), std::vector<uint8_t>{'z'});
+  EXPECT_EQ(Utf8ToPc("\xC3z"), std::vector<uint8_t>{'z'});  // a lead byte not continued
 }
 
 TEST(WindowKeys, TypematicRepeatsAtThePcRateWhileHeld) {

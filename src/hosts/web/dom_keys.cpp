@@ -4,20 +4,26 @@
 #include <optional>
 #include <utility>
 
+#include "pc/bios_keys.h"
 #include "pc/cp437.h"
 #include "pc/scan_codes.h"
+#include "pc/utf8.h"
 
 namespace zentrova::hosts {
 
 namespace {
 
 using Kind = DomKeyAction::Kind;
+namespace scan = pc::scan;
 
-DomKeyAction Pair(uint8_t character, uint8_t scan) {
-  return {Kind::kPair, {character, scan}};
+DomKeyAction Pair(uint8_t character, uint8_t scanCode) {
+  return {Kind::kPair, {character, scanCode}};
 }
-DomKeyAction Extended(uint8_t scan) {
-  return Pair(0, scan);
+DomKeyAction Pair(pc::KeyPair pair) {
+  return {Kind::kPair, pair};
+}
+DomKeyAction Extended(uint8_t scanCode) {
+  return Pair(0, scanCode);
 }
 
 // "KeyA".."KeyZ": the letter's index; -1 otherwise.
@@ -49,22 +55,48 @@ int FunctionNumber(std::string_view code) {
 
 // Set 1 scan codes of the other keys that have one, by DOM code.
 constexpr std::pair<std::string_view, uint8_t> kScanCodes[] = {
-    {"Escape", 1},         {"Minus", 12},          {"Equal", 13},          {"Backspace", 14},
-    {"Tab", 15},           {"BracketLeft", 26},    {"BracketRight", 27},   {"Enter", 28},
-    {"NumpadEnter", 28},   {"Semicolon", 39},      {"Quote", 40},          {"Backquote", 41},
-    {"Backslash", 43},     {"Comma", 51},          {"Period", 52},         {"Slash", 53},
-    {"NumpadDivide", 53},  {"NumpadMultiply", 55}, {"Space", 57},          {"Numpad7", 71},
-    {"Numpad8", 72},       {"Numpad9", 73},        {"NumpadSubtract", 74}, {"Numpad4", 75},
-    {"Numpad5", 76},       {"Numpad6", 77},        {"NumpadAdd", 78},      {"Numpad1", 79},
-    {"Numpad2", 80},       {"Numpad3", 81},        {"Numpad0", 82},        {"NumpadDecimal", 83},
-    {"IntlBackslash", 86},
+    {"Escape", scan::kEsc},
+    {"Minus", scan::kMinus},
+    {"Equal", scan::kEquals},
+    {"Backspace", scan::kBackspace},
+    {"Tab", scan::kTab},
+    {"BracketLeft", scan::kLeftBracket},
+    {"BracketRight", scan::kRightBracket},
+    {"Enter", scan::kEnter},
+    {"NumpadEnter", scan::kEnter},
+    {"Semicolon", scan::kSemicolon},
+    {"Quote", scan::kQuote},
+    {"Backquote", scan::kBackquote},
+    {"Backslash", scan::kBackslash},
+    {"Comma", scan::kComma},
+    {"Period", scan::kPeriod},
+    {"Slash", scan::kSlash},
+    {"NumpadDivide", scan::kSlash},
+    {"NumpadMultiply", scan::kKeypadStar},
+    {"Space", scan::kSpace},
+    {"Numpad7", scan::kHome},
+    {"Numpad8", scan::kUp},
+    {"Numpad9", scan::kPageUp},
+    {"NumpadSubtract", scan::kKeypadMinus},
+    {"Numpad4", scan::kLeft},
+    {"Numpad5", scan::kKeypad5},
+    {"Numpad6", scan::kRight},
+    {"NumpadAdd", scan::kKeypadPlus},
+    {"Numpad1", scan::kEnd},
+    {"Numpad2", scan::kDown},
+    {"Numpad3", scan::kPageDown},
+    {"Numpad0", scan::kInsert},
+    {"NumpadDecimal", scan::kDelete},
+    {"IntlBackslash", scan::kIntlBackslash},
 };
 
 uint8_t ScanOf(std::string_view code) {
-  if (const int letter = LetterIndex(code); letter >= 0) return pc::scan::kLetters[letter];
-  if (const int digit = TopRowIndex(code); digit >= 0) return static_cast<uint8_t>(2 + digit);
-  for (const auto& [name, scan] : kScanCodes) {
-    if (name == code) return scan;
+  if (const int letter = LetterIndex(code); letter >= 0) return scan::kLetters[letter];
+  if (const int digit = TopRowIndex(code); digit >= 0) {
+    return static_cast<uint8_t>(scan::kRowStart[0] + digit);
+  }
+  for (const auto& [name, scanCode] : kScanCodes) {
+    if (name == code) return scanCode;
   }
   return 0;
 }
@@ -72,91 +104,58 @@ uint8_t ScanOf(std::string_view code) {
 // The cursor block, and the keypad when its key says it is a cursor key (Num Lock off).
 std::optional<uint8_t> NavigationScan(const DomKey& event) {
   static constexpr std::pair<std::string_view, uint8_t> kNavigation[] = {
-      {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
-      {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83},
+      {"ArrowUp", scan::kUp},       {"ArrowDown", scan::kDown},    {"ArrowLeft", scan::kLeft},
+      {"ArrowRight", scan::kRight}, {"Home", scan::kHome},         {"End", scan::kEnd},
+      {"PageUp", scan::kPageUp},    {"PageDown", scan::kPageDown}, {"Insert", scan::kInsert},
+      {"Delete", scan::kDelete},
   };
-  for (const auto& [name, scan] : kNavigation) {
-    if (name == event.code) return scan;
+  for (const auto& [name, scanCode] : kNavigation) {
+    if (name == event.code) return scanCode;
   }
   // Without Num Lock the keypad's keys carry the cursor block's scan codes, which are their own.
   if (event.code.starts_with("Numpad")) {
-    for (const auto& [name, scan] : kNavigation) {
+    for (const auto& [name, scanCode] : kNavigation) {
       if (name == event.key) return ScanOf(event.code);
     }
   }
   return std::nullopt;
 }
 
-uint8_t FunctionScan(int number, bool shift, bool ctrl, bool alt) {
-  using pc::scan::Modifier;
-  return pc::scan::FunctionKey(number, alt     ? Modifier::kAlt
-                                       : ctrl  ? Modifier::kCtrl
-                                       : shift ? Modifier::kShift
-                                               : Modifier::kNone);
-}
-
 }  // namespace
 
 uint8_t PcCharacterOf(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto lead = static_cast<uint8_t>(text[0]);
-  const size_t length = lead < 0x80           ? 1
-                        : (lead >> 5) == 0x6  ? 2
-                        : (lead >> 4) == 0xE  ? 3
-                        : (lead >> 3) == 0x1E ? 4
-                                              : 0;
-  if (length == 0 || length != text.size()) return 0;
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<uint8_t>(text[k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code >= 0x20 && code < 0x7F) return static_cast<uint8_t>(code);
-  for (int b = 0x80; b < 0x100; ++b) {
-    if (pc::kCp437[b] == code) return static_cast<uint8_t>(b);
-  }
-  return 0;
+  const pc::Utf8Read read = pc::ReadUtf8(text);
+  if (read.length == 0 || read.length != text.size()) return 0;
+  return pc::Cp437FromUnicode(read.code);
 }
 
 DomKeyAction MapDomKey(const DomKey& event) {
-  const bool alt = event.alt && !event.altGraph;
-  const bool ctrl = event.ctrl && !event.altGraph;
-  const bool shift = event.shift;
+  const pc::Modifiers held{.shift = event.shift,
+                           .ctrl = event.ctrl && !event.altGraph,
+                           .alt = event.alt && !event.altGraph};
   const std::string_view code = event.code;
 
   if (code == "Enter" || code == "NumpadEnter") {
-    if (alt) return {Kind::kFullscreen, {}};
-    return Pair(13, 28);
+    if (held.alt) return {Kind::kFullscreen, {}};
+    return Pair(13, scan::kEnter);
   }
-  if (code == "Escape") return Pair(27, 1);
-  if (code == "Backspace") return Pair(8, 14);
-  if (code == "Tab") return shift ? Extended(15) : Pair(9, 15);
+  if (code == "Escape") return Pair(27, scan::kEsc);
+  if (code == "Backspace") return Pair(8, scan::kBackspace);
+  if (code == "Tab") return Pair(*pc::SpecialKey(scan::kTab, held));
   if (code == "PrintScreen") return {Kind::kScreenshot, {}};
-  if (const int f = FunctionNumber(code)) return Extended(FunctionScan(f, shift, ctrl, alt));
-  if (const auto scan = NavigationScan(event)) return Extended(*scan);
+  if (const int f = FunctionNumber(code)) return Pair(*pc::SpecialKey(scan::FunctionKey(f), held));
+  if (const auto navigation = NavigationScan(event)) return Extended(*navigation);
 
-  const uint8_t scan = ScanOf(code);
-  if (scan == 0) return {};
-  if (alt) {
-    if (const int letter = LetterIndex(code); letter >= 0) return Extended(scan);
-    if (const int digit = TopRowIndex(code); digit >= 0) {
-      return Extended(static_cast<uint8_t>(pc::scan::kAltTopRow + digit));
-    }
-    if (code == "Minus") return Extended(130);
-    if (code == "Equal") return Extended(131);
-    return {};
-  }
-  if (ctrl) {
-    if (const int letter = LetterIndex(code); letter >= 0) {
-      return Pair(static_cast<uint8_t>(1 + letter), scan);
-    }
-    if (code == "BracketLeft") return Pair(27, 1);
+  const uint8_t scanCode = ScanOf(code);
+  if (scanCode == 0) return {};
+  if (held.alt || held.ctrl) {
+    if (const auto pair = pc::ChordKey(scanCode, held)) return Pair(*pair);
+    if (!held.alt && code == "BracketLeft") return Pair(27, scan::kEsc);
     return {};
   }
   const uint8_t character = PcCharacterOf(event.key);
   if (character == 0) return {};  // "Dead", "Unidentified", or a character the PC lacks
-  return Pair(character, scan);
+  return Pair(character, scanCode);
 }
 
 }  // namespace zentrova::hosts

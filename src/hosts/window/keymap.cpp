@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "pc/bios_keys.h"
 #include "pc/cp437.h"
 #include "pc/scan_codes.h"
+#include "pc/utf8.h"
 
 namespace zentrova::hosts {
 
@@ -16,16 +18,11 @@ namespace scan = pc::scan;
 KeyDown Pair(uint8_t character, uint8_t code) {
   return {Action::kPair, {character, code}};
 }
+KeyDown Pair(pc::KeyPair pair) {
+  return {Action::kPair, pair};
+}
 KeyDown Extended(uint8_t code) {
   return Pair(0, code);
-}
-
-KeyDown FunctionKey(int index, bool shift, bool ctrl, bool alt) {
-  const auto with = alt     ? scan::Modifier::kAlt
-                    : ctrl  ? scan::Modifier::kCtrl
-                    : shift ? scan::Modifier::kShift
-                            : scan::Modifier::kNone;
-  return Extended(scan::FunctionKey(index + 1, with));
 }
 
 std::optional<uint8_t> NavigationScan(SDL_Scancode scancode, bool numLock) {
@@ -76,71 +73,71 @@ uint8_t PcScanCode(SDL_Scancode scancode) {
     case SDL_SCANCODE_ESCAPE:
       return scan::kEsc;
     case SDL_SCANCODE_MINUS:
-      return 12;
+      return scan::kMinus;
     case SDL_SCANCODE_EQUALS:
-      return 13;
+      return scan::kEquals;
     case SDL_SCANCODE_BACKSPACE:
       return scan::kBackspace;
     case SDL_SCANCODE_TAB:
       return scan::kTab;
     case SDL_SCANCODE_LEFTBRACKET:
-      return 26;
+      return scan::kLeftBracket;
     case SDL_SCANCODE_RIGHTBRACKET:
-      return 27;
+      return scan::kRightBracket;
     case SDL_SCANCODE_RETURN:
       return scan::kEnter;
     case SDL_SCANCODE_KP_ENTER:
       return scan::kEnter;
     case SDL_SCANCODE_SEMICOLON:
-      return 39;
+      return scan::kSemicolon;
     case SDL_SCANCODE_APOSTROPHE:
-      return 40;
+      return scan::kQuote;
     case SDL_SCANCODE_GRAVE:
-      return 41;
+      return scan::kBackquote;
     case SDL_SCANCODE_BACKSLASH:
       return scan::kBackslash;
     case SDL_SCANCODE_NONUSHASH:
-      return 43;
+      return scan::kBackslash;
     case SDL_SCANCODE_COMMA:
-      return 51;
+      return scan::kComma;
     case SDL_SCANCODE_PERIOD:
-      return 52;
+      return scan::kPeriod;
     case SDL_SCANCODE_SLASH:
-      return 53;
+      return scan::kSlash;
     case SDL_SCANCODE_KP_DIVIDE:
-      return 53;
+      return scan::kSlash;
     case SDL_SCANCODE_KP_MULTIPLY:
-      return 55;
+      return scan::kKeypadStar;
     case SDL_SCANCODE_SPACE:
       return scan::kSpace;
     case SDL_SCANCODE_KP_7:
-      return 71;
+      return scan::kHome;
     case SDL_SCANCODE_KP_8:
-      return 72;
+      return scan::kUp;
     case SDL_SCANCODE_KP_9:
-      return 73;
+      return scan::kPageUp;
     case SDL_SCANCODE_KP_MINUS:
-      return 74;
+      return scan::kKeypadMinus;
     case SDL_SCANCODE_KP_4:
-      return 75;
+      return scan::kLeft;
     case SDL_SCANCODE_KP_5:
-      return 76;
+      return scan::kKeypad5;
     case SDL_SCANCODE_KP_6:
-      return 77;
+      return scan::kRight;
     case SDL_SCANCODE_KP_PLUS:
-      return 78;
+      return scan::kKeypadPlus;
     case SDL_SCANCODE_KP_1:
-      return 79;
+      return scan::kEnd;
     case SDL_SCANCODE_KP_2:
-      return 80;
+      return scan::kDown;
     case SDL_SCANCODE_KP_3:
-      return 81;
+      return scan::kPageDown;
     case SDL_SCANCODE_KP_0:
-      return 82;
+      return scan::kInsert;
     case SDL_SCANCODE_KP_PERIOD:
-      return 83;
+      return scan::kDelete;
     case SDL_SCANCODE_NONUSBACKSLASH:
-      return 86;
+      return scan::kIntlBackslash;
     default:
       return 0;
   }
@@ -149,48 +146,36 @@ uint8_t PcScanCode(SDL_Scancode scancode) {
 KeyDown MapKeyDown(SDL_Scancode scancode, uint16_t modifiers) {
   // AltGr (reported as Mode) types the layout's third-level characters, not Alt combinations.
   const bool altGr = (modifiers & KMOD_MODE) != 0;
-  const bool alt = (modifiers & KMOD_ALT) != 0 && !altGr;
-  const bool ctrl = (modifiers & KMOD_CTRL) != 0 && !altGr;
-  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const pc::Modifiers held{.shift = (modifiers & KMOD_SHIFT) != 0,
+                           .ctrl = (modifiers & KMOD_CTRL) != 0 && !altGr,
+                           .alt = (modifiers & KMOD_ALT) != 0 && !altGr};
   const bool numLock = (modifiers & KMOD_NUM) != 0;
 
   switch (scancode) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      if (alt) return {Action::kFullscreen, {}};
+      if (held.alt) return {Action::kFullscreen, {}};
       return Pair(13, scan::kEnter);
     case SDL_SCANCODE_ESCAPE:
       return Pair(27, scan::kEsc);
     case SDL_SCANCODE_BACKSPACE:
       return Pair(8, scan::kBackspace);
     case SDL_SCANCODE_TAB:
-      return shift ? Extended(scan::kTab) : Pair(9, scan::kTab);
+      return Pair(*pc::SpecialKey(scan::kTab, held));
     case SDL_SCANCODE_PRINTSCREEN:
       return {Action::kScreenshot, {}};
     default:
       break;
   }
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
-    return FunctionKey(scancode - SDL_SCANCODE_F1, shift, ctrl, alt);
+    return Pair(*pc::SpecialKey(scan::FunctionKey(scancode - SDL_SCANCODE_F1 + 1), held));
   }
   if (const auto navigation = NavigationScan(scancode, numLock)) return Extended(*navigation);
 
   const uint8_t code = PcScanCode(scancode);
   if (code == 0) return {};
-  if (alt) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Extended(code);
-    // Alt with the top row: 1..0, - and = read as 120..131.
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-      return Extended(static_cast<uint8_t>(scan::kAltTopRow + (scancode - SDL_SCANCODE_1)));
-    }
-    if (scancode == SDL_SCANCODE_MINUS) return Extended(scan::kAltTopRow + 10);
-    if (scancode == SDL_SCANCODE_EQUALS) return Extended(scan::kAltTopRow + 11);
-    return {};
-  }
-  if (ctrl) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-      return Pair(static_cast<uint8_t>(1 + (scancode - SDL_SCANCODE_A)), code);
-    }
+  if (held.alt || held.ctrl) {
+    if (const auto pair = pc::ChordKey(code, held)) return Pair(*pair);
     return {};
   }
   return {Action::kText, {0, code}};
@@ -198,32 +183,14 @@ KeyDown MapKeyDown(SDL_Scancode scancode, uint16_t modifiers) {
 
 std::vector<uint8_t> Utf8ToPc(std::string_view text) {
   std::vector<uint8_t> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    int length = lead < 0x80           ? 1
-                 : (lead >> 5) == 0x6  ? 2
-                 : (lead >> 4) == 0xE  ? 3
-                 : (lead >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length == 0 || i + length > text.size()) {
-      ++i;  // not UTF-8: skip the byte
+  while (!text.empty()) {
+    const pc::Utf8Read read = pc::ReadUtf8(text);
+    if (read.length == 0) {
+      text.remove_prefix(1);  // not UTF-8: skip the byte
       continue;
     }
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k)
-      code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-    i += length;
-    if (code >= 0x20 && code < 0x7F) {
-      out.push_back(static_cast<uint8_t>(code));
-      continue;
-    }
-    for (int b = 0x80; b < 0x100; ++b) {
-      if (pc::kCp437[b] == code) {
-        out.push_back(static_cast<uint8_t>(b));
-        break;
-      }
-    }
+    text.remove_prefix(read.length);
+    if (const uint8_t character = pc::Cp437FromUnicode(read.code)) out.push_back(character);
   }
   return out;
 }
