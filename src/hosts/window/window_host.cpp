@@ -21,6 +21,7 @@
 #include "hosts/window/display_modes.h"
 #include "hosts/window/foreign_window.h"
 #include "hosts/window/keymap.h"
+#include "hosts/window/speaker.h"
 #include "hosts/window/x11_errors.h"
 
 namespace zentrova::hosts {
@@ -30,73 +31,6 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 // A sleeping display still looks around this often.
 constexpr int64_t kLongestSleepMicros = 250'000;
-
-// The speaker: a square wave at the PC's tone, produced on SDL's audio thread.
-class Speaker {
- public:
-  ~Speaker() { Close(); }
-
-  void Follow(int hertz) {
-    hertz_.store(hertz, std::memory_order_relaxed);
-    if (hertz > 0 && device_ == 0 && !failed_) Open();
-    // A silent speaker holds no audio device: an open one keeps a thread busy.
-    if (hertz == 0) Close();
-  }
-
- private:
-  void Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      failed_ = true;
-      return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = 48000;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = &Speaker::Fill;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-      failed_ = true;  // no audio device: the speaker stays silent
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
-    rate_ = have.freq;
-    phase_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
-  }
-
-  void Close() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
-  }
-
-  static void Fill(void* userdata, Uint8* stream, int length) {
-    auto& self = *static_cast<Speaker*>(userdata);
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    const int samples = length / 2;
-    const int hertz = self.hertz_.load(std::memory_order_relaxed);
-    for (int i = 0; i < samples; ++i) {
-      if (hertz <= 0) {
-        out[i] = 0;
-        continue;
-      }
-      out[i] = self.phase_ < 0.5 ? 6000 : -6000;
-      self.phase_ += static_cast<double>(hertz) / self.rate_;
-      if (self.phase_ >= 1.0) self.phase_ -= 1.0;
-    }
-  }
-
-  std::atomic<int> hertz_{0};
-  SDL_AudioDeviceID device_ = 0;
-  bool failed_ = false;
-  int rate_ = 48000;
-  double phase_ = 0;  // the audio thread's
-};
 
 std::string ScreenshotName() {
   const std::time_t now = std::time(nullptr);
@@ -141,6 +75,8 @@ class Window : public Display {
  private:
   bool StartSdl(std::string& error);
   bool OpenWindow(std::string& error);
+  // Asks the system to end and hides the window, which then no longer shows frames.
+  void EndRun();
   void Settle();
   bool Create(std::string& error);
   bool CreateOwn(std::string& error);
@@ -317,8 +253,7 @@ void Window::FollowForeignSize() {
   Destroy();
   if (!Create(error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    host_.RequestEnd();
-    ending_ = true;
+    EndRun();
   }
 }
 
@@ -476,13 +411,18 @@ void Window::Present() {
   SendToSurface(surface);
 }
 
-void Window::Settle() {
+void Window::EndRun() {
+  host_.RequestEnd();
   // A wake from the PC's thread reaches X11 as a message to the window on a connection of
   // SDL's own. One still on its way when the window is destroyed comes back as an error that
-  // ends the program: hide the window (not a foreign one: it is not ours to hide), and give the
-  // server a moment to take what is in flight.
+  // ends the program: the window hides as soon as the run ends (not a foreign one: it is not
+  // ours to hide), and Settle gives the server a moment to take what is in flight.
   if (!ending_ && !foreignId_) SDL_HideWindow(window_);
   ending_ = true;
+}
+
+void Window::Settle() {
+  EndRun();  // the system is done already: only the window hides
   SDL_Event event;
   const uint32_t until = SDL_GetTicks() + 50;
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
@@ -524,19 +464,13 @@ void Window::HandleEvent(const SDL_Event& event) {
       event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
   if (key && options_.ScreensaverRole()) {
     // In the saver's window the keys are the saver's; a saver of our own ends at a key.
-    if (!foreignId_ && event.type == SDL_KEYDOWN) {
-      host_.RequestEnd();
-      ending_ = true;
-    }
+    if (!foreignId_ && event.type == SDL_KEYDOWN) EndRun();
     return;
   }
   switch (event.type) {
     case SDL_QUIT:
-      // The window closed, or an end signal: the system ends as with Esc. The saver's own
-      // window is left as it is.
-      host_.RequestEnd();
-      if (!ending_ && !foreignId_) SDL_HideWindow(window_);
-      ending_ = true;
+      // The window closed, or an end signal: the system ends as with Esc.
+      EndRun();
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
@@ -558,9 +492,7 @@ void Window::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          host_.RequestEnd();
-          if (!ending_ && !foreignId_) SDL_HideWindow(window_);
-          ending_ = true;
+          EndRun();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           typematic_.ReleaseAll();
