@@ -16,11 +16,11 @@
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
-#include "hosts/window/canvas.h"
-#include "hosts/window/damage.h"
 #include "hosts/window/display_modes.h"
 #include "hosts/window/foreign_window.h"
+#include "hosts/window/frame_painter.h"
 #include "hosts/window/keymap.h"
+#include "hosts/window/presenter.h"
 #include "hosts/window/speaker.h"
 #include "hosts/window/x11_errors.h"
 
@@ -86,13 +86,6 @@ class Window : public Display {
   void ToggleFullscreen();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
-  void Present();
-  // The latest frame taken: once painted it is painted_ itself, and shown_ holds nothing.
-  const pc::Frame& Latest() const { return latestPainted_ ? *painted_ : *shown_; }
-  // Paints the canvas for Latest() into `pixels`; false when nothing changed.
-  bool Paint(int width, int height, uint32_t* pixels, int pitch);
-  void SendToSurface(SDL_Surface* surface);
-  void SendToRenderer();
 
   const RunOptions& options_;
   ThreadedHost& host_;
@@ -106,32 +99,12 @@ class Window : public Display {
   int64_t nextForeignCheck_ = 0;
   // The fullscreen mode at 70 Hz where the display has one; else the desktop at its own rate.
   std::optional<SDL_DisplayMode> fullscreenMode_;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the whole output, painted by the canvas
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  SDL_Surface* surface_ = nullptr;  // as last fetched: a new one after a size change
+  std::unique_ptr<Presenter> presenter_;  // goes before the window it draws into
   uint32_t wakeEvent_ = 0;
   int64_t periodMicros_ = 1'000'000 / kDefaultRefreshHz;
 
-  std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
-  bool latestPainted_ = false;  // swapped into painted_ when painted, instead of a copy
-  std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();
-  // What the window shows now, to find what the next present must change.
-  std::unique_ptr<pc::Frame> painted_ = std::make_unique<pc::Frame>();
-  BlinkPhase paintedPhase_;
-  bool haveFrame_ = false;
-  bool pending_ = true;     // shown_ or its phase is newer than what the window shows
-  bool paintWhole_ = true;  // resized, exposed or new: nothing on the window can be kept
-  bool blinks_ = false;
-  BlinkPhase phase_;
-  Canvas canvas_;
-  Damage damage_;
-  std::vector<Rect> paintedRects_;
-  bool paintedWhole_ = false;  // the last Paint painted the whole output
-  std::vector<SDL_Rect> sendRects_;
-  // The renderer path's pixels, and the surface path's where the surface is not 32-bit xRGB.
-  std::vector<uint32_t> pixels_;
+  FramePainter painter_{options_.integerScale};
+  std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();  // a spare for the next
 
   Typematic typematic_;
   bool expectText_ = false;  // the last key press is a printable key whose character follows
@@ -148,14 +121,9 @@ Window::~Window() {
 }
 
 void Window::Destroy() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  surface_ = nullptr;
-  textureWidth_ = textureHeight_ = 0;
 }
 
 bool Window::Open(std::string& error) {
@@ -186,12 +154,7 @@ bool Window::StartSdl(std::string& error) {
 
 bool Window::OpenWindow(std::string& error) {
   if (path_ != PresentPath::kAuto) return Create(error);
-  // The window surface is cheap where the X server takes the changed rectangles straight from
-  // shared memory; elsewhere (Wayland, other systems) it goes through a renderer anyway, and the
-  // renderer presents with vsync.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-  path_ = x11 ? PresentPath::kSurface : PresentPath::kRenderer;
+  path_ = AutomaticPresentPath();
   if (Create(error)) return true;
   if (path_ == PresentPath::kRenderer) return false;
   // A window that gave out its surface must not get a renderer: start again with a new one.
@@ -240,7 +203,7 @@ void Window::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_, full              ? 0
                                    : fullscreenMode_ ? SDL_WINDOW_FULLSCREEN
                                                      : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  paintWhole_ = true;
+  painter_.PaintWholeNext();
 }
 
 void Window::FollowForeignSize() {
@@ -274,141 +237,16 @@ bool Window::Create(std::string& error) {
   } else if (!CreateOwn(error)) {
     return false;
   }
-  if (path_ == PresentPath::kSurface) {
-    // Only on X11 does the hint give the X server's own shared-memory image; on other drivers
-    // the surface fails with it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return false;
-    }
-  } else {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return false;
-    }
-  }
+  presenter_ = path_ == PresentPath::kSurface ? MakeSurfacePresenter(window_, error)
+                                              : MakeRendererPresenter(window_, error);
+  if (!presenter_) return false;
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30) {
     periodMicros_ = 1'000'000 / mode.refresh_rate;
   }
   if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
-  paintWhole_ = true;
+  painter_.PaintWholeNext();
   return true;
-}
-
-bool Window::Paint(int width, int height, uint32_t* pixels, int pitch) {
-  const pc::Frame& latest = Latest();
-  if (canvas_.Arrange(width, height, PictureSizeOf(latest), options_.integerScale)) {
-    paintWhole_ = true;
-  }
-  paintedRects_.clear();
-  // A whole damage (a mode switch) sends the whole window too.
-  if (paintWhole_) {
-    canvas_.PaintWhole(latest, phase_, pixels, pitch);
-    paintedRects_.push_back({0, 0, width, height});
-  } else {
-    FindDamage(*painted_, paintedPhase_, latest, phase_, damage_);
-    if (damage_.Empty()) return false;
-    paintWhole_ = damage_.whole;
-    canvas_.PaintDamage(latest, phase_, damage_, pixels, pitch, paintedRects_);
-    if (paintedRects_.empty()) return false;
-  }
-  paintedWhole_ = paintWhole_;
-  paintWhole_ = false;
-  if (!latestPainted_) {
-    std::swap(painted_, shown_);
-    latestPainted_ = true;
-  }
-  paintedPhase_ = phase_;
-  return true;
-}
-
-void Window::SendToSurface(SDL_Surface* surface) {
-  const int width = surface->w;
-  const int height = surface->h;
-  const uint32_t format = surface->format->format;
-  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  bool changed;
-  if (direct) {
-    changed = Paint(width, height, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-  } else {
-    pixels_.resize(static_cast<size_t>(width) * height);
-    changed = Paint(width, height, pixels_.data(), width);
-    for (const Rect& r : changed ? paintedRects_ : std::vector<Rect>{}) {
-      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, pixels_.data() + r.y * width + r.x,
-                        width * 4, format,
-                        static_cast<uint8_t*>(surface->pixels) + r.y * surface->pitch +
-                            r.x * surface->format->BytesPerPixel,
-                        surface->pitch);
-    }
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!changed) return;
-  if (paintedWhole_) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    // The rectangles themselves, not their union: squares far apart would make it most of the
-    // window.
-    sendRects_.clear();
-    for (const Rect& r : paintedRects_) sendRects_.push_back({r.x, r.y, r.w, r.h});
-    SDL_UpdateWindowSurfaceRects(window_, sendRects_.data(), static_cast<int>(sendRects_.size()));
-  }
-  ++frames_;
-}
-
-void Window::SendToRenderer() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  if (width <= 0 || height <= 0) return;
-  if (!texture_ || width != textureWidth_ || height != textureHeight_) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) return;
-    textureWidth_ = width;
-    textureHeight_ = height;
-    pixels_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    paintWhole_ = true;
-  }
-  if (!Paint(width, height, pixels_.data(), width)) return;
-  if (paintedWhole_) {
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), width * 4);
-  } else {
-    for (const Rect& r : paintedRects_) {
-      const SDL_Rect rect{r.x, r.y, r.w, r.h};
-      SDL_UpdateTexture(texture_, &rect, pixels_.data() + r.y * width + r.x, width * 4);
-    }
-  }
-  // The texture is the whole output at its own size: copied one to one, it keeps the canvas's
-  // mapping exactly.
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  ++frames_;
-}
-
-void Window::Present() {
-  if (path_ == PresentPath::kRenderer) {
-    SendToRenderer();
-    return;
-  }
-  // The surface is made anew after every size change; the new one holds nothing yet.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) {
-    paintWhole_ = true;  // try again at the next refresh
-    return;
-  }
-  if (surface != surface_) paintWhole_ = true;
-  surface_ = surface;
-  SendToSurface(surface);
 }
 
 void Window::EndRun() {
@@ -451,7 +289,8 @@ void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
       break;
     case KeyDown::Action::kScreenshot: {
       std::string error;
-      if (haveFrame_ && !WriteScreenshot(Latest(), ScreenshotName(), error)) {
+      const pc::Frame* latest = painter_.Latest();
+      if (latest && !WriteScreenshot(*latest, ScreenshotName(), error)) {
         std::fprintf(stderr, "zentrova: %s\n", error.c_str());
       }
       break;
@@ -500,7 +339,7 @@ void Window::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          paintWhole_ = true;
+          painter_.PaintWholeNext();
           break;
         default:
           break;
@@ -518,22 +357,16 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     const int64_t now = host_.Micros();
     if (now >= nextRefresh) {
       if (host_.TakeFrame(incoming_)) {
-        std::swap(incoming_, shown_);
-        latestPainted_ = false;
-        haveFrame_ = true;
-        blinks_ = DependsOnBlink(*shown_);
-        phase_ = BlinkPhaseAt(now);
-        pending_ = true;
-      } else if (blinks_ && BlinkPhaseAt(now) != phase_) {
-        phase_ = BlinkPhaseAt(now);
-        pending_ = true;
+        painter_.Take(incoming_, now);
+      } else {
+        painter_.Tick(now);
       }
       const Uint32 flags = SDL_GetWindowFlags(window_);
       const bool visible = !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
       // Only what differs from what the window shows is painted and sent.
-      if ((pending_ || paintWhole_) && haveFrame_ && visible) {
-        Present();
-        pending_ = false;
+      if (painter_.Due() && visible) {
+        if (presenter_->Present(painter_)) ++frames_;
+        painter_.Presented();
       }
       host_.RequestFrame();
       // Absolute deadlines keep the pace where vsync does not; a stall skips, never bursts.
@@ -550,10 +383,10 @@ void Window::Run(const std::atomic<bool>& systemDone) {
 
     int64_t wakeAt = typematic_.NextDue(delay, rate);
     if (foreignId_) wakeAt = std::min(wakeAt, nextForeignCheck_);
-    if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
+    if (painter_.blinks()) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
-    const bool sleep = !pending_ && !paintWhole_ && host_.MaySleep();
+    const bool sleep = painter_.Still() && host_.MaySleep();
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
     const int64_t waitMicros = std::min(wakeAt - host_.Micros(), kLongestSleepMicros);
     SDL_Event event;
