@@ -16,13 +16,11 @@
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
-#include "hosts/window/display_modes.h"
-#include "hosts/window/foreign_window.h"
 #include "hosts/window/frame_painter.h"
 #include "hosts/window/keymap.h"
 #include "hosts/window/presenter.h"
+#include "hosts/window/sdl_window.h"
 #include "hosts/window/speaker.h"
-#include "hosts/window/x11_errors.h"
 
 namespace zentrova::hosts {
 
@@ -41,14 +39,10 @@ std::string ScreenshotName() {
   return name;
 }
 
-// How often the size of a foreign window is looked at.
-constexpr int64_t kForeignSizeMicros = 100'000;
-
 class Window : public Display {
  public:
   Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
       : options_(options), host_(host), path_(path) {}
-  ~Window() override;
 
   // Starts SDL and opens the window; false with a message when there is no display for it.
   bool Open(std::string& error) override;
@@ -73,32 +67,21 @@ class Window : public Display {
   }
 
  private:
-  bool StartSdl(std::string& error);
+  // The window and its presenter, the path chosen where --present leaves it open.
   bool OpenWindow(std::string& error);
   // Asks the system to end and hides the window, which then no longer shows frames.
   void EndRun();
   void Settle();
   bool Create(std::string& error);
-  bool CreateOwn(std::string& error);
   void Destroy();
-  // The screensaver's window changed size: SDL sees that only in a window made afresh from it.
   void FollowForeignSize();
-  void ToggleFullscreen();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
 
   const RunOptions& options_;
   ThreadedHost& host_;
   PresentPath path_;  // never kAuto once open
-  SDL_Window* window_ = nullptr;
-  // The screensaver's window (--window-id, XSCREENSAVER_WINDOW, --root): drawn into, never
-  // hidden or closed, its keys left to the saver.
-  uint64_t foreignId_ = 0;
-  ForeignWindow foreign_;
-  std::pair<int, int> foreignSize_{0, 0};
-  int64_t nextForeignCheck_ = 0;
-  // The fullscreen mode at 70 Hz where the display has one; else the desktop at its own rate.
-  std::optional<SDL_DisplayMode> fullscreenMode_;
+  SdlWindow window_{options_};
   std::unique_ptr<Presenter> presenter_;  // goes before the window it draws into
   uint32_t wakeEvent_ = 0;
   int64_t periodMicros_ = 1'000'000 / kDefaultRefreshHz;
@@ -111,45 +94,16 @@ class Window : public Display {
   SDL_Scancode textScancode_ = SDL_SCANCODE_UNKNOWN;
   Speaker speaker_;
   bool ending_ = false;
-  bool sdlStarted_ = false;
   uint64_t frames_ = 0;
 };
 
-Window::~Window() {
-  Destroy();
-  if (sdlStarted_) SDL_Quit();
-}
-
 void Window::Destroy() {
   presenter_.reset();
-  if (window_) SDL_DestroyWindow(window_);
-  window_ = nullptr;
+  window_.Destroy();
 }
 
 bool Window::Open(std::string& error) {
-  return StartSdl(error) && OpenWindow(error);
-}
-
-bool Window::StartSdl(std::string& error) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The run's signals are taken in one place for every front-end (Signals), not by SDL.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (options_.ScreensaverRole()) {
-    // The saver that runs us is the screensaver: inhibiting it would wake it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // A window id is an X window's.
-    if (options_.root || options_.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  } else {
-    // The window shows a screensaver-like display: keep the desktop from blanking it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display for the window (") + SDL_GetError() + "); try --headless";
-    return false;
-  }
-  sdlStarted_ = true;
-  ToleratePassingWindowErrors();
-  return true;
+  return window_.StartVideo(error) && OpenWindow(error);
 }
 
 bool Window::OpenWindow(std::string& error) {
@@ -163,55 +117,8 @@ bool Window::OpenWindow(std::string& error) {
   return Create(error);
 }
 
-bool Window::CreateOwn(std::string& error) {
-  const int display = options_.display.value_or(0);
-  if (display >= SDL_GetNumVideoDisplays()) {
-    error = "--display " + std::to_string(display) + ": there are " +
-            std::to_string(SDL_GetNumVideoDisplays()) + " displays (0 is the first)";
-    return false;
-  }
-  SDL_Rect usable{0, 0, 1280, 960};
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-  const int k = DefaultWindowMultiple(usable.w, usable.h);
-  std::vector<DisplayModeInfo> infos;
-  std::vector<SDL_DisplayMode> modes;
-  for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-    modes.push_back(mode);
-    infos.push_back({mode.w, mode.h, mode.refresh_rate});
-  }
-  if (const auto pick = PickSeventyHertzMode(infos)) fullscreenMode_ = modes[*pick];
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) {
-    flags |= fullscreenMode_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  }
-  window_ = SDL_CreateWindow("Zentrova", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), 640 * k, 480 * k, flags);
-  if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  if (fullscreenMode_) SDL_SetWindowDisplayMode(window_, &*fullscreenMode_);
-  SDL_SetWindowMinimumSize(window_, 160, 120);
-  return true;
-}
-
-void Window::ToggleFullscreen() {
-  if (foreignId_) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full              ? 0
-                                   : fullscreenMode_ ? SDL_WINDOW_FULLSCREEN
-                                                     : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  painter_.PaintWholeNext();
-}
-
 void Window::FollowForeignSize() {
-  const int64_t now = host_.Micros();
-  if (!foreignId_ || now < nextForeignCheck_) return;
-  nextForeignCheck_ = now + kForeignSizeMicros;
-  const std::pair<int, int> size = foreign_.Size(foreignId_);
-  if (size == foreignSize_ || size.first <= 0) return;
+  if (!window_.ForeignResized(host_.Micros())) return;
   std::string error;
   Destroy();
   if (!Create(error)) {
@@ -221,29 +128,11 @@ void Window::FollowForeignSize() {
 }
 
 bool Window::Create(std::string& error) {
-  if (options_.root || options_.windowId) {
-    foreignId_ = options_.windowId ? *options_.windowId : foreign_.Root();
-    if (!foreignId_) {
-      error = "--root: cannot find the root window (this build has no Xlib, or no X display)";
-      return false;
-    }
-    foreignSize_ = foreign_.Size(foreignId_);
-    window_ =
-        SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreignId_)));
-    if (!window_) {
-      error = "cannot draw into window " + std::to_string(foreignId_) + ": " + SDL_GetError();
-      return false;
-    }
-  } else if (!CreateOwn(error)) {
-    return false;
-  }
-  presenter_ = path_ == PresentPath::kSurface ? MakeSurfacePresenter(window_, error)
-                                              : MakeRendererPresenter(window_, error);
+  if (!window_.Create(error)) return false;
+  presenter_ = path_ == PresentPath::kSurface ? MakeSurfacePresenter(window_.get(), error)
+                                              : MakeRendererPresenter(window_.get(), error);
   if (!presenter_) return false;
-  SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30) {
-    periodMicros_ = 1'000'000 / mode.refresh_rate;
-  }
+  if (const int hertz = window_.RefreshHz(); hertz >= 30) periodMicros_ = 1'000'000 / hertz;
   if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
   painter_.PaintWholeNext();
   return true;
@@ -255,7 +144,7 @@ void Window::EndRun() {
   // SDL's own. One still on its way when the window is destroyed comes back as an error that
   // ends the program: the window hides as soon as the run ends (not a foreign one: it is not
   // ours to hide), and Settle gives the server a moment to take what is in flight.
-  if (!ending_ && !foreignId_) SDL_HideWindow(window_);
+  if (!ending_) window_.Hide();
   ending_ = true;
 }
 
@@ -285,7 +174,7 @@ void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
       textScancode_ = key.keysym.scancode;
       break;
     case KeyDown::Action::kFullscreen:
-      ToggleFullscreen();
+      if (window_.ToggleFullscreen()) painter_.PaintWholeNext();
       break;
     case KeyDown::Action::kScreenshot: {
       std::string error;
@@ -303,7 +192,7 @@ void Window::HandleEvent(const SDL_Event& event) {
       event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
   if (key && options_.ScreensaverRole()) {
     // In the saver's window the keys are the saver's; a saver of our own ends at a key.
-    if (!foreignId_ && event.type == SDL_KEYDOWN) EndRun();
+    if (!window_.foreign() && event.type == SDL_KEYDOWN) EndRun();
     return;
   }
   switch (event.type) {
@@ -361,10 +250,8 @@ void Window::Run(const std::atomic<bool>& systemDone) {
       } else {
         painter_.Tick(now);
       }
-      const Uint32 flags = SDL_GetWindowFlags(window_);
-      const bool visible = !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
       // Only what differs from what the window shows is painted and sent.
-      if (painter_.Due() && visible) {
+      if (painter_.Due() && presenter_ && window_.Visible()) {
         if (presenter_->Present(painter_)) ++frames_;
         painter_.Presented();
       }
@@ -382,7 +269,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     speaker_.Follow(host_.ToneHertz());
 
     int64_t wakeAt = typematic_.NextDue(delay, rate);
-    if (foreignId_) wakeAt = std::min(wakeAt, nextForeignCheck_);
+    if (window_.foreign()) wakeAt = std::min(wakeAt, window_.NextForeignCheck());
     if (painter_.blinks()) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
