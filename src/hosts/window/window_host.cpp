@@ -2,22 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 
-#include "hosts/shared/key_script.h"
-#include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/run_threaded.h"
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
+#include "hosts/window/events.h"
 #include "hosts/window/frame_painter.h"
-#include "hosts/window/keymap.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sdl_window.h"
 #include "hosts/window/speaker.h"
@@ -39,6 +37,9 @@ std::string ScreenshotName() {
   return name;
 }
 
+// The window as the run's display: its refresh loop, which takes the PC's frames to the
+// painter and the presenter, the events to the window, the typematic's repeats and the tone to
+// the speaker; and the end of the run. Owns those pieces, the wake event and the run's ending.
 class Window : public Display {
  public:
   Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
@@ -69,14 +70,15 @@ class Window : public Display {
  private:
   // The window and its presenter, the path chosen where --present leaves it open.
   bool OpenWindow(std::string& error);
-  // Asks the system to end and hides the window, which then no longer shows frames.
+  // Asks the system to end; the first time also hides the window.
   void EndRun();
   void Settle();
   bool Create(std::string& error);
   void Destroy();
   void FollowForeignSize();
   void HandleEvent(const SDL_Event& event);
-  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  // PrintScreen: the latest frame, as the PC shows it, into the current folder.
+  void TakeScreenshot();
 
   const RunOptions& options_;
   ThreadedHost& host_;
@@ -89,9 +91,7 @@ class Window : public Display {
   FramePainter painter_{options_.integerScale};
   std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();  // a spare for the next
 
-  Typematic typematic_;
-  bool expectText_ = false;  // the last key press is a printable key whose character follows
-  SDL_Scancode textScancode_ = SDL_SCANCODE_UNKNOWN;
+  Events events_{host_, options_};
   Speaker speaker_;
   bool ending_ = false;
   uint64_t frames_ = 0;
@@ -157,85 +157,30 @@ void Window::Settle() {
   }
 }
 
-void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
-  // The desktop's repeats are not the PC's: the typematic below repeats.
-  if (key.repeat) return;
-  const KeyDown down = MapKeyDown(key.keysym.scancode, key.keysym.mod);
-  expectText_ = false;
-  switch (down.action) {
-    case KeyDown::Action::kNone:
+void Window::HandleEvent(const SDL_Event& event) {
+  switch (events_.Handle(event)) {
+    case Events::Ask::kNothing:
       break;
-    case KeyDown::Action::kPair:
-      host_.PushKey(down.pair);
-      typematic_.Press(key.keysym.scancode, down.pair, host_.Micros());
+    case Events::Ask::kEndRun:
+      EndRun();
       break;
-    case KeyDown::Action::kText:
-      expectText_ = true;
-      textScancode_ = key.keysym.scancode;
+    case Events::Ask::kPaintWhole:
+      painter_.PaintWholeNext();
       break;
-    case KeyDown::Action::kFullscreen:
+    case Events::Ask::kFullscreen:
       if (window_.ToggleFullscreen()) painter_.PaintWholeNext();
       break;
-    case KeyDown::Action::kScreenshot: {
-      std::string error;
-      const pc::Frame* latest = painter_.Latest();
-      if (latest && !WriteScreenshot(*latest, ScreenshotName(), error)) {
-        std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-      }
+    case Events::Ask::kScreenshot:
+      TakeScreenshot();
       break;
-    }
   }
 }
 
-void Window::HandleEvent(const SDL_Event& event) {
-  const bool key =
-      event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
-  if (key && options_.ScreensaverRole()) {
-    // In the saver's window the keys are the saver's; a saver of our own ends at a key.
-    if (!window_.foreign() && event.type == SDL_KEYDOWN) EndRun();
-    return;
-  }
-  switch (event.type) {
-    case SDL_QUIT:
-      // The window closed, or an end signal: the system ends as with Esc.
-      EndRun();
-      break;
-    case SDL_KEYDOWN:
-      HandleKeyDown(event.key);
-      break;
-    case SDL_KEYUP:
-      typematic_.Release(event.key.keysym.scancode);
-      break;
-    case SDL_TEXTINPUT: {
-      if (!expectText_) break;  // the text of an Alt or Ctrl combination, or of a desktop repeat
-      expectText_ = false;
-      const uint8_t scan = PcScanCode(textScancode_);
-      for (const uint8_t character : Utf8ToPc(event.text.text)) {
-        const pc::KeyPair pair{character, scan};
-        host_.PushKey(pair);
-        typematic_.Press(textScancode_, pair, host_.Micros());
-      }
-      break;
-    }
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          EndRun();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          typematic_.ReleaseAll();
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-          painter_.PaintWholeNext();
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
+void Window::TakeScreenshot() {
+  const pc::Frame* latest = painter_.Latest();
+  std::string error;
+  if (latest && !WriteScreenshot(*latest, ScreenshotName(), error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
   }
 }
 
@@ -261,14 +206,8 @@ void Window::Run(const std::atomic<bool>& systemDone) {
       if (nextRefresh <= now) nextRefresh = now + periodMicros_;
     }
 
-    const int delay = host_.TypematicDelayMs();
-    const int rate = host_.TypematicRate();
-    for (int n = typematic_.Due(host_.Micros(), delay, rate); n > 0; --n) {
-      host_.PushKey(typematic_.pair());
-    }
+    int64_t wakeAt = events_.TypeRepeats();
     speaker_.Follow(host_.ToneHertz());
-
-    int64_t wakeAt = typematic_.NextDue(delay, rate);
     if (window_.foreign()) wakeAt = std::min(wakeAt, window_.NextForeignCheck());
     if (painter_.blinks()) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
