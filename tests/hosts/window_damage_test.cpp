@@ -1,5 +1,6 @@
-// What changed between two frames, and the window painted only there: the areas found, and a
-// property test that painting only the damage gives the same window as painting it whole.
+// What changed between two frames, and the window painted only there: the areas found, a
+// property test that painting only the damage gives the same window as painting it whole, and
+// the same through the window's painter as frames come between its paints.
 #ifdef ZENTROVA_HAVE_WINDOW
 
 #include <gtest/gtest.h>
@@ -9,8 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "hosts/window/damage.h"
 #include "hosts/window/canvas.h"
+#include "hosts/window/damage.h"
+#include "hosts/window/frame_painter.h"
 
 namespace zentrova::hosts {
 namespace {
@@ -374,6 +376,64 @@ TEST(WindowCanvas, PaintingOnlyTheDamageEqualsPaintingWhole) {
       frame = std::move(next);
       phase = nextPhase;
     }
+  }
+}
+
+// The painter as the window drives it: none, one or several frames taken between refreshes,
+// the same frame again, the blink phase moving on, mode switches, a new output of another size
+// with nothing on it. After each refresh the output is the latest frame painted whole at the
+// latest phase, and every pixel that changed lies in what the painter says it painted.
+TEST(WindowPainter, TheOutputIsTheLatestFrameWhateverCameBetweenRefreshes) {
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  FramePainter painter(false);
+  auto incoming = std::make_unique<pc::Frame>();
+  auto source = Text();
+  int width = 803;
+  int height = 517;
+  std::vector<uint32_t> output(static_cast<size_t>(width) * height, 0x12345678u);
+  int64_t now = 0;
+  BlinkPhase phase;
+  EXPECT_FALSE(painter.Due());
+  EXPECT_EQ(painter.Latest(), nullptr);
+  for (int step = 0; step < 200; ++step) {
+    SCOPED_TRACE(step);
+    now += 1000 * pick(300);
+    const int taken = pick(4) == 0 ? 0 : 1 + pick(3);
+    for (int i = 0; i < taken; ++i) {
+      if (pick(25) == 0) source = source->graphics ? Text(pick(2) ? 80 : 40, 25) : Graphics();
+      for (int n = pick(3); n > 0; --n) Mutate(*source, phase, random);
+      *incoming = *source;
+      painter.Take(incoming, now);
+    }
+    if (taken == 0) painter.Tick(now);
+    if (pick(20) == 0) {  // the window resized: a new surface, holding nothing of the old
+      width = 160 + pick(1200);
+      height = 120 + pick(900);
+      output.assign(static_cast<size_t>(width) * height, 0x12345678u);
+      painter.PaintWholeNext();
+    }
+    const std::vector<uint32_t> before = output;
+    if (painter.Due()) {
+      if (painter.Paint(width, height, output.data(), width) && !painter.paintedWhole()) {
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const size_t at = static_cast<size_t>(y) * width + x;
+            if (before[at] != output[at]) {
+              ASSERT_TRUE(Inside(x, y, painter.painted())) << x << "," << y;
+            }
+          }
+        }
+      }
+      painter.Presented();
+    }
+    ASSERT_TRUE(painter.Still());
+    ASSERT_NE(painter.Latest(), nullptr);
+    Canvas whole;
+    whole.Arrange(width, height, PictureSizeOf(*source), false);
+    std::vector<uint32_t> expected(output.size());
+    whole.PaintWhole(*source, BlinkPhaseAt(now), expected.data(), width);
+    ASSERT_EQ(Mismatches(output, expected), 0);
   }
 }
 

@@ -2,26 +2,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 
-#include "hosts/shared/key_script.h"
-#include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/run_threaded.h"
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
-#include "hosts/window/canvas.h"
-#include "hosts/window/damage.h"
-#include "hosts/window/display_modes.h"
-#include "hosts/window/foreign_window.h"
-#include "hosts/window/keymap.h"
-#include "hosts/window/x11_errors.h"
+#include "hosts/window/events.h"
+#include "hosts/window/frame_painter.h"
+#include "hosts/window/presenter.h"
+#include "hosts/window/sdl_window.h"
+#include "hosts/window/speaker.h"
 
 namespace zentrova::hosts {
 
@@ -30,73 +27,6 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 // A sleeping display still looks around this often.
 constexpr int64_t kLongestSleepMicros = 250'000;
-
-// The speaker: a square wave at the PC's tone, produced on SDL's audio thread.
-class Speaker {
- public:
-  ~Speaker() { Close(); }
-
-  void Follow(int hertz) {
-    hertz_.store(hertz, std::memory_order_relaxed);
-    if (hertz > 0 && device_ == 0 && !failed_) Open();
-    // A silent speaker holds no audio device: an open one keeps a thread busy.
-    if (hertz == 0) Close();
-  }
-
- private:
-  void Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      failed_ = true;
-      return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = 48000;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = &Speaker::Fill;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-      failed_ = true;  // no audio device: the speaker stays silent
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
-    rate_ = have.freq;
-    phase_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
-  }
-
-  void Close() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
-  }
-
-  static void Fill(void* userdata, Uint8* stream, int length) {
-    auto& self = *static_cast<Speaker*>(userdata);
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    const int samples = length / 2;
-    const int hertz = self.hertz_.load(std::memory_order_relaxed);
-    for (int i = 0; i < samples; ++i) {
-      if (hertz <= 0) {
-        out[i] = 0;
-        continue;
-      }
-      out[i] = self.phase_ < 0.5 ? 6000 : -6000;
-      self.phase_ += static_cast<double>(hertz) / self.rate_;
-      if (self.phase_ >= 1.0) self.phase_ -= 1.0;
-    }
-  }
-
-  std::atomic<int> hertz_{0};
-  SDL_AudioDeviceID device_ = 0;
-  bool failed_ = false;
-  int rate_ = 48000;
-  double phase_ = 0;  // the audio thread's
-};
 
 std::string ScreenshotName() {
   const std::time_t now = std::time(nullptr);
@@ -107,14 +37,13 @@ std::string ScreenshotName() {
   return name;
 }
 
-// How often the size of a foreign window is looked at.
-constexpr int64_t kForeignSizeMicros = 100'000;
-
+// The window as the run's display: its refresh loop, which takes the PC's frames to the
+// painter and the presenter, the events to the window, the typematic's repeats and the tone to
+// the speaker; and the end of the run. Owns those pieces, the wake event and the run's ending.
 class Window : public Display {
  public:
   Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
       : options_(options), host_(host), path_(path) {}
-  ~Window() override;
 
   // Starts SDL and opens the window; false with a message when there is no display for it.
   bool Open(std::string& error) override;
@@ -139,123 +68,47 @@ class Window : public Display {
   }
 
  private:
-  bool StartSdl(std::string& error);
+  // The window and its presenter, the path chosen where --present leaves it open.
   bool OpenWindow(std::string& error);
+  // Asks the system to end; the first time also hides the window.
+  void EndRun();
   void Settle();
   bool Create(std::string& error);
-  bool CreateOwn(std::string& error);
   void Destroy();
-  // The screensaver's window changed size: SDL sees that only in a window made afresh from it.
   void FollowForeignSize();
-  void ToggleFullscreen();
   void HandleEvent(const SDL_Event& event);
-  void HandleKeyDown(const SDL_KeyboardEvent& key);
-  void Present();
-  // The latest frame taken: once painted it is painted_ itself, and shown_ holds nothing.
-  const pc::Frame& Latest() const { return latestPainted_ ? *painted_ : *shown_; }
-  // Paints the canvas for Latest() into `pixels`; false when nothing changed.
-  bool Paint(int width, int height, uint32_t* pixels, int pitch);
-  void SendToSurface(SDL_Surface* surface);
-  void SendToRenderer();
+  // PrintScreen: the latest frame, as the PC shows it, into the current folder.
+  void TakeScreenshot();
 
   const RunOptions& options_;
   ThreadedHost& host_;
   PresentPath path_;  // never kAuto once open
-  SDL_Window* window_ = nullptr;
-  // The screensaver's window (--window-id, XSCREENSAVER_WINDOW, --root): drawn into, never
-  // hidden or closed, its keys left to the saver.
-  uint64_t foreignId_ = 0;
-  ForeignWindow foreign_;
-  std::pair<int, int> foreignSize_{0, 0};
-  int64_t nextForeignCheck_ = 0;
-  // The fullscreen mode at 70 Hz where the display has one; else the desktop at its own rate.
-  std::optional<SDL_DisplayMode> fullscreenMode_;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the whole output, painted by the canvas
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  SDL_Surface* surface_ = nullptr;  // as last fetched: a new one after a size change
+  SdlWindow window_{options_};
+  std::unique_ptr<Presenter> presenter_;  // goes before the window it draws into
   uint32_t wakeEvent_ = 0;
   int64_t periodMicros_ = 1'000'000 / kDefaultRefreshHz;
 
-  std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
-  bool latestPainted_ = false;  // swapped into painted_ when painted, instead of a copy
-  std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();
-  // What the window shows now, to find what the next present must change.
-  std::unique_ptr<pc::Frame> painted_ = std::make_unique<pc::Frame>();
-  BlinkPhase paintedPhase_;
-  bool haveFrame_ = false;
-  bool pending_ = true;     // shown_ or its phase is newer than what the window shows
-  bool paintWhole_ = true;  // resized, exposed or new: nothing on the window can be kept
-  bool blinks_ = false;
-  BlinkPhase phase_;
-  Canvas canvas_;
-  Damage damage_;
-  std::vector<Rect> paintedRects_;
-  bool paintedWhole_ = false;  // the last Paint painted the whole output
-  std::vector<SDL_Rect> sendRects_;
-  // The renderer path's pixels, and the surface path's where the surface is not 32-bit xRGB.
-  std::vector<uint32_t> pixels_;
+  FramePainter painter_{options_.integerScale};
+  std::unique_ptr<pc::Frame> incoming_ = std::make_unique<pc::Frame>();  // a spare for the next
 
-  Typematic typematic_;
-  bool expectText_ = false;  // the last key press is a printable key whose character follows
-  SDL_Scancode textScancode_ = SDL_SCANCODE_UNKNOWN;
+  Events events_{host_, options_};
   Speaker speaker_;
   bool ending_ = false;
-  bool sdlStarted_ = false;
   uint64_t frames_ = 0;
 };
 
-Window::~Window() {
-  Destroy();
-  if (sdlStarted_) SDL_Quit();
-}
-
 void Window::Destroy() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  surface_ = nullptr;
-  textureWidth_ = textureHeight_ = 0;
+  presenter_.reset();
+  window_.Destroy();
 }
 
 bool Window::Open(std::string& error) {
-  return StartSdl(error) && OpenWindow(error);
-}
-
-bool Window::StartSdl(std::string& error) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The run's signals are taken in one place for every front-end (Signals), not by SDL.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (options_.ScreensaverRole()) {
-    // The saver that runs us is the screensaver: inhibiting it would wake it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // A window id is an X window's.
-    if (options_.root || options_.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  } else {
-    // The window shows a screensaver-like display: keep the desktop from blanking it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display for the window (") + SDL_GetError() + "); try --headless";
-    return false;
-  }
-  sdlStarted_ = true;
-  ToleratePassingWindowErrors();
-  return true;
+  return window_.StartVideo(error) && OpenWindow(error);
 }
 
 bool Window::OpenWindow(std::string& error) {
   if (path_ != PresentPath::kAuto) return Create(error);
-  // The window surface is cheap where the X server takes the changed rectangles straight from
-  // shared memory; elsewhere (Wayland, other systems) it goes through a renderer anyway, and the
-  // renderer presents with vsync.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-  path_ = x11 ? PresentPath::kSurface : PresentPath::kRenderer;
+  path_ = AutomaticPresentPath();
   if (Create(error)) return true;
   if (path_ == PresentPath::kRenderer) return false;
   // A window that gave out its surface must not get a renderer: start again with a new one.
@@ -264,225 +117,39 @@ bool Window::OpenWindow(std::string& error) {
   return Create(error);
 }
 
-bool Window::CreateOwn(std::string& error) {
-  const int display = options_.display.value_or(0);
-  if (display >= SDL_GetNumVideoDisplays()) {
-    error = "--display " + std::to_string(display) + ": there are " +
-            std::to_string(SDL_GetNumVideoDisplays()) + " displays (0 is the first)";
-    return false;
-  }
-  SDL_Rect usable{0, 0, 1280, 960};
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-  const int k = DefaultWindowMultiple(usable.w, usable.h);
-  std::vector<DisplayModeInfo> infos;
-  std::vector<SDL_DisplayMode> modes;
-  for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-    modes.push_back(mode);
-    infos.push_back({mode.w, mode.h, mode.refresh_rate});
-  }
-  if (const auto pick = PickSeventyHertzMode(infos)) fullscreenMode_ = modes[*pick];
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) {
-    flags |= fullscreenMode_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  }
-  window_ = SDL_CreateWindow("Zentrova", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), 640 * k, 480 * k, flags);
-  if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  if (fullscreenMode_) SDL_SetWindowDisplayMode(window_, &*fullscreenMode_);
-  SDL_SetWindowMinimumSize(window_, 160, 120);
-  return true;
-}
-
-void Window::ToggleFullscreen() {
-  if (foreignId_) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full              ? 0
-                                   : fullscreenMode_ ? SDL_WINDOW_FULLSCREEN
-                                                     : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  paintWhole_ = true;
-}
-
 void Window::FollowForeignSize() {
-  const int64_t now = host_.Micros();
-  if (!foreignId_ || now < nextForeignCheck_) return;
-  nextForeignCheck_ = now + kForeignSizeMicros;
-  const std::pair<int, int> size = foreign_.Size(foreignId_);
-  if (size == foreignSize_ || size.first <= 0) return;
+  if (!window_.ForeignResized(host_.Micros())) return;
   std::string error;
   Destroy();
   if (!Create(error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    host_.RequestEnd();
-    ending_ = true;
+    EndRun();
   }
 }
 
 bool Window::Create(std::string& error) {
-  if (options_.root || options_.windowId) {
-    foreignId_ = options_.windowId ? *options_.windowId : foreign_.Root();
-    if (!foreignId_) {
-      error = "--root: cannot find the root window (this build has no Xlib, or no X display)";
-      return false;
-    }
-    foreignSize_ = foreign_.Size(foreignId_);
-    window_ =
-        SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreignId_)));
-    if (!window_) {
-      error = "cannot draw into window " + std::to_string(foreignId_) + ": " + SDL_GetError();
-      return false;
-    }
-  } else if (!CreateOwn(error)) {
-    return false;
-  }
-  if (path_ == PresentPath::kSurface) {
-    // Only on X11 does the hint give the X server's own shared-memory image; on other drivers
-    // the surface fails with it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return false;
-    }
-  } else {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return false;
-    }
-  }
-  SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30) {
-    periodMicros_ = 1'000'000 / mode.refresh_rate;
-  }
+  if (!window_.Create(error)) return false;
+  presenter_ = path_ == PresentPath::kSurface ? MakeSurfacePresenter(window_.get(), error)
+                                              : MakeRendererPresenter(window_.get(), error);
+  if (!presenter_) return false;
+  if (const int hertz = window_.RefreshHz(); hertz >= 30) periodMicros_ = 1'000'000 / hertz;
   if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
-  paintWhole_ = true;
+  painter_.PaintWholeNext();
   return true;
 }
 
-bool Window::Paint(int width, int height, uint32_t* pixels, int pitch) {
-  const pc::Frame& latest = Latest();
-  if (canvas_.Arrange(width, height, PictureSizeOf(latest), options_.integerScale)) {
-    paintWhole_ = true;
-  }
-  paintedRects_.clear();
-  // A whole damage (a mode switch) sends the whole window too.
-  if (paintWhole_) {
-    canvas_.PaintWhole(latest, phase_, pixels, pitch);
-    paintedRects_.push_back({0, 0, width, height});
-  } else {
-    FindDamage(*painted_, paintedPhase_, latest, phase_, damage_);
-    if (damage_.Empty()) return false;
-    paintWhole_ = damage_.whole;
-    canvas_.PaintDamage(latest, phase_, damage_, pixels, pitch, paintedRects_);
-    if (paintedRects_.empty()) return false;
-  }
-  paintedWhole_ = paintWhole_;
-  paintWhole_ = false;
-  if (!latestPainted_) {
-    std::swap(painted_, shown_);
-    latestPainted_ = true;
-  }
-  paintedPhase_ = phase_;
-  return true;
-}
-
-void Window::SendToSurface(SDL_Surface* surface) {
-  const int width = surface->w;
-  const int height = surface->h;
-  const uint32_t format = surface->format->format;
-  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  bool changed;
-  if (direct) {
-    changed = Paint(width, height, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-  } else {
-    pixels_.resize(static_cast<size_t>(width) * height);
-    changed = Paint(width, height, pixels_.data(), width);
-    for (const Rect& r : changed ? paintedRects_ : std::vector<Rect>{}) {
-      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, pixels_.data() + r.y * width + r.x,
-                        width * 4, format,
-                        static_cast<uint8_t*>(surface->pixels) + r.y * surface->pitch +
-                            r.x * surface->format->BytesPerPixel,
-                        surface->pitch);
-    }
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!changed) return;
-  if (paintedWhole_) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    // The rectangles themselves, not their union: squares far apart would make it most of the
-    // window.
-    sendRects_.clear();
-    for (const Rect& r : paintedRects_) sendRects_.push_back({r.x, r.y, r.w, r.h});
-    SDL_UpdateWindowSurfaceRects(window_, sendRects_.data(), static_cast<int>(sendRects_.size()));
-  }
-  ++frames_;
-}
-
-void Window::SendToRenderer() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  if (width <= 0 || height <= 0) return;
-  if (!texture_ || width != textureWidth_ || height != textureHeight_) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) return;
-    textureWidth_ = width;
-    textureHeight_ = height;
-    pixels_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    paintWhole_ = true;
-  }
-  if (!Paint(width, height, pixels_.data(), width)) return;
-  if (paintedWhole_) {
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), width * 4);
-  } else {
-    for (const Rect& r : paintedRects_) {
-      const SDL_Rect rect{r.x, r.y, r.w, r.h};
-      SDL_UpdateTexture(texture_, &rect, pixels_.data() + r.y * width + r.x, width * 4);
-    }
-  }
-  // The texture is the whole output at its own size: copied one to one, it keeps the canvas's
-  // mapping exactly.
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  ++frames_;
-}
-
-void Window::Present() {
-  if (path_ == PresentPath::kRenderer) {
-    SendToRenderer();
-    return;
-  }
-  // The surface is made anew after every size change; the new one holds nothing yet.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) {
-    paintWhole_ = true;  // try again at the next refresh
-    return;
-  }
-  if (surface != surface_) paintWhole_ = true;
-  surface_ = surface;
-  SendToSurface(surface);
+void Window::EndRun() {
+  host_.RequestEnd();
+  // A wake from the PC's thread reaches X11 as a message to the window on a connection of
+  // SDL's own. One still on its way when the window is destroyed comes back as an error that
+  // ends the program: the window hides as soon as the run ends (not a foreign one: it is not
+  // ours to hide), and Settle gives the server a moment to take what is in flight.
+  if (!ending_) window_.Hide();
+  ending_ = true;
 }
 
 void Window::Settle() {
-  // A wake from the PC's thread reaches X11 as a message to the window on a connection of
-  // SDL's own. One still on its way when the window is destroyed comes back as an error that
-  // ends the program: hide the window (not a foreign one: it is not ours to hide), and give the
-  // server a moment to take what is in flight.
-  if (!ending_ && !foreignId_) SDL_HideWindow(window_);
-  ending_ = true;
+  EndRun();  // the system is done already: only the window hides
   SDL_Event event;
   const uint32_t until = SDL_GetTicks() + 50;
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
@@ -490,92 +157,30 @@ void Window::Settle() {
   }
 }
 
-void Window::HandleKeyDown(const SDL_KeyboardEvent& key) {
-  // The desktop's repeats are not the PC's: the typematic below repeats.
-  if (key.repeat) return;
-  const KeyDown down = MapKeyDown(key.keysym.scancode, key.keysym.mod);
-  expectText_ = false;
-  switch (down.action) {
-    case KeyDown::Action::kNone:
+void Window::HandleEvent(const SDL_Event& event) {
+  switch (events_.Handle(event)) {
+    case Events::Ask::kNothing:
       break;
-    case KeyDown::Action::kPair:
-      host_.PushKey(down.pair);
-      typematic_.Press(key.keysym.scancode, down.pair, host_.Micros());
+    case Events::Ask::kEndRun:
+      EndRun();
       break;
-    case KeyDown::Action::kText:
-      expectText_ = true;
-      textScancode_ = key.keysym.scancode;
+    case Events::Ask::kPaintWhole:
+      painter_.PaintWholeNext();
       break;
-    case KeyDown::Action::kFullscreen:
-      ToggleFullscreen();
+    case Events::Ask::kFullscreen:
+      if (window_.ToggleFullscreen()) painter_.PaintWholeNext();
       break;
-    case KeyDown::Action::kScreenshot: {
-      std::string error;
-      if (haveFrame_ && !WriteScreenshot(Latest(), ScreenshotName(), error)) {
-        std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-      }
+    case Events::Ask::kScreenshot:
+      TakeScreenshot();
       break;
-    }
   }
 }
 
-void Window::HandleEvent(const SDL_Event& event) {
-  const bool key =
-      event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
-  if (key && options_.ScreensaverRole()) {
-    // In the saver's window the keys are the saver's; a saver of our own ends at a key.
-    if (!foreignId_ && event.type == SDL_KEYDOWN) {
-      host_.RequestEnd();
-      ending_ = true;
-    }
-    return;
-  }
-  switch (event.type) {
-    case SDL_QUIT:
-      // The window closed, or an end signal: the system ends as with Esc. The saver's own
-      // window is left as it is.
-      host_.RequestEnd();
-      if (!ending_ && !foreignId_) SDL_HideWindow(window_);
-      ending_ = true;
-      break;
-    case SDL_KEYDOWN:
-      HandleKeyDown(event.key);
-      break;
-    case SDL_KEYUP:
-      typematic_.Release(event.key.keysym.scancode);
-      break;
-    case SDL_TEXTINPUT: {
-      if (!expectText_) break;  // the text of an Alt or Ctrl combination, or of a desktop repeat
-      expectText_ = false;
-      const uint8_t scan = PcScanCode(textScancode_);
-      for (const uint8_t character : Utf8ToPc(event.text.text)) {
-        const pc::KeyPair pair{character, scan};
-        host_.PushKey(pair);
-        typematic_.Press(textScancode_, pair, host_.Micros());
-      }
-      break;
-    }
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          host_.RequestEnd();
-          if (!ending_ && !foreignId_) SDL_HideWindow(window_);
-          ending_ = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          typematic_.ReleaseAll();
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-          paintWhole_ = true;
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
+void Window::TakeScreenshot() {
+  const pc::Frame* latest = painter_.Latest();
+  std::string error;
+  if (latest && !WriteScreenshot(*latest, ScreenshotName(), error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
   }
 }
 
@@ -586,22 +191,14 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     const int64_t now = host_.Micros();
     if (now >= nextRefresh) {
       if (host_.TakeFrame(incoming_)) {
-        std::swap(incoming_, shown_);
-        latestPainted_ = false;
-        haveFrame_ = true;
-        blinks_ = DependsOnBlink(*shown_);
-        phase_ = BlinkPhaseAt(now);
-        pending_ = true;
-      } else if (blinks_ && BlinkPhaseAt(now) != phase_) {
-        phase_ = BlinkPhaseAt(now);
-        pending_ = true;
+        painter_.Take(incoming_, now);
+      } else {
+        painter_.Tick(now);
       }
-      const Uint32 flags = SDL_GetWindowFlags(window_);
-      const bool visible = !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
       // Only what differs from what the window shows is painted and sent.
-      if ((pending_ || paintWhole_) && haveFrame_ && visible) {
-        Present();
-        pending_ = false;
+      if (painter_.Due() && presenter_ && window_.Visible()) {
+        if (presenter_->Present(painter_)) ++frames_;
+        painter_.Presented();
       }
       host_.RequestFrame();
       // Absolute deadlines keep the pace where vsync does not; a stall skips, never bursts.
@@ -609,19 +206,13 @@ void Window::Run(const std::atomic<bool>& systemDone) {
       if (nextRefresh <= now) nextRefresh = now + periodMicros_;
     }
 
-    const int delay = host_.TypematicDelayMs();
-    const int rate = host_.TypematicRate();
-    for (int n = typematic_.Due(host_.Micros(), delay, rate); n > 0; --n) {
-      host_.PushKey(typematic_.pair());
-    }
+    int64_t wakeAt = events_.TypeRepeats();
     speaker_.Follow(host_.ToneHertz());
-
-    int64_t wakeAt = typematic_.NextDue(delay, rate);
-    if (foreignId_) wakeAt = std::min(wakeAt, nextForeignCheck_);
-    if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
+    if (window_.foreign()) wakeAt = std::min(wakeAt, window_.NextForeignCheck());
+    if (painter_.blinks()) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
-    const bool sleep = !pending_ && !paintWhole_ && host_.MaySleep();
+    const bool sleep = painter_.Still() && host_.MaySleep();
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
     const int64_t waitMicros = std::min(wakeAt - host_.Micros(), kLongestSleepMicros);
     SDL_Event event;

@@ -1,0 +1,125 @@
+#include "hosts/window/sdl_window.h"
+
+#include <vector>
+
+#include "hosts/shared/layout.h"
+#include "hosts/window/display_modes.h"
+#include "hosts/window/x11_errors.h"
+
+namespace zentrova::hosts {
+
+SdlWindow::~SdlWindow() {
+  Destroy();
+  if (started_) SDL_Quit();
+}
+
+bool SdlWindow::StartVideo(std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The run's signals are taken in one place for every front-end (Signals), not by SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (options_.ScreensaverRole()) {
+    // The saver that runs us is the screensaver: inhibiting it would wake it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A window id is an X window's.
+    if (options_.root || options_.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  } else {
+    // The window shows a screensaver-like display: keep the desktop from blanking it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display for the window (") + SDL_GetError() + "); try --headless";
+    return false;
+  }
+  started_ = true;
+  ToleratePassingWindowErrors();
+  return true;
+}
+
+bool SdlWindow::Create(std::string& error) {
+  return options_.root || options_.windowId ? CreateForeign(error) : CreateOwn(error);
+}
+
+void SdlWindow::Destroy() {
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+bool SdlWindow::CreateForeign(std::string& error) {
+  foreignId_ = options_.windowId ? *options_.windowId : foreign_.Root();
+  if (!foreignId_) {
+    error = "--root: cannot find the root window (this build has no Xlib, or no X display)";
+    return false;
+  }
+  foreignSize_ = foreign_.Size(foreignId_);
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreignId_)));
+  if (!window_) {
+    error = "cannot draw into window " + std::to_string(foreignId_) + ": " + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool SdlWindow::CreateOwn(std::string& error) {
+  const int display = options_.display.value_or(0);
+  if (display >= SDL_GetNumVideoDisplays()) {
+    error = "--display " + std::to_string(display) + ": there are " +
+            std::to_string(SDL_GetNumVideoDisplays()) + " displays (0 is the first)";
+    return false;
+  }
+  SDL_Rect usable{0, 0, 1280, 960};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+  const int k = DefaultWindowMultiple(usable.w, usable.h);
+  std::vector<DisplayModeInfo> infos;
+  std::vector<SDL_DisplayMode> modes;
+  for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+    modes.push_back(mode);
+    infos.push_back({mode.w, mode.h, mode.refresh_rate});
+  }
+  if (const auto pick = PickSeventyHertzMode(infos)) fullscreenMode_ = modes[*pick];
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) {
+    flags |= fullscreenMode_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  window_ = SDL_CreateWindow("Zentrova", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), 640 * k, 480 * k, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  if (fullscreenMode_) SDL_SetWindowDisplayMode(window_, &*fullscreenMode_);
+  SDL_SetWindowMinimumSize(window_, 160, 120);
+  return true;
+}
+
+int SdlWindow::RefreshHz() const {
+  SDL_DisplayMode mode{};
+  return SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+bool SdlWindow::Visible() const {
+  return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+void SdlWindow::Hide() {
+  if (!foreign()) SDL_HideWindow(window_);
+}
+
+bool SdlWindow::ToggleFullscreen() {
+  if (foreign()) return false;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full              ? 0
+                                   : fullscreenMode_ ? SDL_WINDOW_FULLSCREEN
+                                                     : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  return true;
+}
+
+bool SdlWindow::ForeignResized(int64_t nowMicros) {
+  if (!foreign() || nowMicros < nextForeignCheck_) return false;
+  nextForeignCheck_ = nowMicros + kForeignSizeMicros;
+  const std::pair<int, int> size = foreign_.Size(foreignId_);
+  return size != foreignSize_ && size.first > 0;
+}
+
+}  // namespace zentrova::hosts
