@@ -1,8 +1,6 @@
 // What changed between two frames, and the window painted only there: the areas found, a
 // property test that painting only the damage gives the same window as painting it whole, and
 // the same through the window's painter as frames come between its paints.
-#ifdef ZENTROVA_HAVE_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -440,4 +438,3 @@ TEST(WindowPainter, TheOutputIsTheLatestFrameWhateverCameBetweenRefreshes) {
 }  // namespace
 }  // namespace zentrova::hosts
 
-#endif  // ZENTROVA_HAVE_WINDOW
