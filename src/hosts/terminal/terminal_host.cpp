@@ -23,6 +23,7 @@
 #include "hosts/shared/run_threaded.h"
 #include "hosts/shared/threaded_host.h"
 #include "hosts/shared/typematic.h"
+#include "hosts/terminal/blitters.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/kitty_image.h"
@@ -169,6 +170,7 @@ class Terminal : public Display {
   std::string console_;
   std::string term_;
   TerminalTraits traits_;
+  const Blitter* blitter_ = &ChooseBlitter({});
   std::unique_ptr<ScreenWriter> writer_;
   int columns_ = 80;
   int rows_ = 24;
@@ -233,6 +235,7 @@ bool Terminal::Open(std::string& error) {
   EnterModes();
   if (!IsLinuxConsole(term_)) Query();
   traits_ = DecideTraits(term_, EnvOr("COLORTERM"), typedAhead_.replies);
+  blitter_ = &ChooseBlitter(traits_);
   if (traits_.kittyKeyboard) {
     const std::string push = "\x1b[>" + std::to_string(kKittyFlags) + "u";
     WriteAllBlocking(terminalFd_, push.data(), push.size());
@@ -241,7 +244,7 @@ bool Terminal::Open(std::string& error) {
   // sequence that a signal cut short, so none of what follows is taken as part of it.
   std::string restore = "\x18\x1b[?2026l";
   if (traits_.kittyKeyboard) restore += "\x1b[<u";
-  if (traits_.kittyGraphics) restore += "\x1b_Ga=d,d=A,q=2\x1b\\";
+  restore += blitter_->leave;
   restore += "\x1b[0m";
   if (!IsLinuxConsole(term_)) restore += "\x1b[?1036r";
   restore += "\x1b[?25h\x1b[?1049l";
@@ -478,16 +481,9 @@ void Terminal::Refresh(int64_t now) {
   // One frame in flight at most: a slow terminal gets the newest frame when it is ready again.
   if (dirty_ && haveFrame_ && !gone_ && pending_.empty()) {
     phase_ = BlinkPhaseAt(now);
-    ComposeScreen(*frame_, phase_, traits_.depth, columns_, rows_, next_);
     overlay_.clear();
-    if (traits_.kittyGraphics && frame_->graphics && frame_->mode == 0x13) {
-      // The picture lies over the cells the half blocks would take; they stay blank beneath.
-      const CellRect place = FitGraphics(columns_, rows_);
-      FillCells(next_, place, ReduceColor(0, traits_.depth));
-      picture_.Show(*frame_, place, overlay_);
-    } else {
-      picture_.Remove(overlay_);
-    }
+    BlitTarget target{next_, picture_, overlay_};
+    ComposeFrame(*frame_, phase_, traits_.depth, *blitter_, columns_, rows_, target);
     writer_->Write(next_, pending_, overlay_);
     if (!pending_.empty()) ++frames_;
     dirty_ = false;
