@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "hosts/terminal/blitters.h"
 #include "hosts/terminal/screen.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/virtual_terminal.h"
@@ -135,13 +136,13 @@ TEST(TerminalScreen, GraphicsInHalfBlocks) {
   ComposeScreen(*frame, {}, ColorDepth::kTrue, 134, 50, screen);
   // 134x50: 133 wide (4:3 of 100 half cells), centred with one column left over.
   EXPECT_EQ(FitGraphics(134, 50), (CellRect{0, 0, 133, 50}));
-  EXPECT_EQ(screen.at(0, 0), (TermCell{U'\x2580', kBlue, kWhite}));
+  EXPECT_EQ(screen.at(0, 0), (TermCell{kUpperHalfBlock, kBlue, kWhite}));
   EXPECT_EQ(screen.at(0, 1), (TermCell{U' ', kAnyColor, kWhite}));
   EXPECT_EQ(screen.at(0, 2), (TermCell{U' ', kAnyColor, kBlack}));
   EXPECT_EQ(screen.at(133, 0), (TermCell{U' ', kAnyColor, kBlack}));  // the border
   // 256 colours: the same picture in palette indices.
   ComposeScreen(*frame, {}, ColorDepth::k256, 134, 50, screen);
-  EXPECT_EQ(screen.at(0, 0), (TermCell{U'\x2580', TermColor{19}, TermColor{231}}));
+  EXPECT_EQ(screen.at(0, 0), (TermCell{kUpperHalfBlock, TermColor{19}, TermColor{231}}));
 }
 
 // A screen of random cells drawn from a small set, so that neighbours often match.
@@ -150,8 +151,8 @@ TermScreen RandomScreen(std::mt19937& random, ColorDepth depth, int width, int h
   const TermColor black = ReduceColor(0x000000, depth), blue = ReduceColor(0x0000AA, depth),
                   white = ReduceColor(0xFFFFFF, depth), red = ReduceColor(0xFF0000, depth);
   const TermCell kCells[] = {
-      {U' ', kAnyColor, black},   {U' ', kAnyColor, blue}, {U'\x2580', blue, white},
-      {U'\x2580', white, blue},   {U'A', white, black},    {U'\x263A', red, black},
+      {U' ', kAnyColor, black},       {U' ', kAnyColor, blue}, {kUpperHalfBlock, blue, white},
+      {kUpperHalfBlock, white, blue}, {U'A', white, black},    {U'\x263A', red, black},
       {U' ', white, black, true},
   };
   TermScreen screen;
@@ -214,7 +215,7 @@ TEST(ScreenWriter, OnlyWhatChangedIsSent) {
   set(3, 1, {U' ', kAnyColor, blue});
   set(4, 1, {U' ', kAnyColor, blue});
   set(6, 1, {U' ', kAnyColor, blue});  // one unchanged black cell between: stepped over
-  set(0, 2, {U'\x2580', white, blue});
+  set(0, 2, {kUpperHalfBlock, white, blue});
   writer.Write(screen, bytes);
   EXPECT_EQ(bytes, "\x1b[2;4H\x1b[48;5;19m  \x1b[C \x1b[3H\x1b[38;5;231m\xe2\x96\x80");
   // Right after the last cell written, in the colours in force: no move, no colour code (a

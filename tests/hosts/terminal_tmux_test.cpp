@@ -154,12 +154,14 @@ TEST_P(TerminalInTmux, ShowsTheHeadlessHostsFramesAndGivesTheTerminalBack) {
     TermScreen meant;
     ComposeScreen(headless->snaps.at(std::to_string(state)), {}, c.depth, c.columns, c.rows, meant);
     std::string difference;
+    // A state comes a pause (1.5 s) and the program's next command after the last one was
+    // seen; under the thread sanitizer the switch to mode D alone takes most of a second.
     const bool same = WaitFor(
         [&] {
           difference = Difference(tmux.Capture(), meant);
           return difference.empty();
         },
-        milliseconds(3000));
+        milliseconds(5000));
     EXPECT_TRUE(same) << difference << "\n" << tmux.Run("capture-pane -p -t t");
     if (!same) break;
   }

@@ -10,46 +10,13 @@ namespace zentrova::hosts {
 
 namespace {
 
-constexpr char32_t kUpperHalf = U'\x2580';
-
-// Each DAC entry as the terminal is told it: reduced once a frame, not once a cell.
-std::array<TermColor, 256> Colors(const pc::Frame& frame, ColorDepth depth) {
-  std::array<TermColor, 256> colors;
-  for (int i = 0; i < 256; ++i) colors[i] = ReduceColor(DacColor(frame, i) & 0xFFFFFF, depth);
-  return colors;
-}
-
 TermCell Blank(TermColor background) {
   return {U' ', kAnyColor, background, false};
 }
 
-void ComposeGraphics(const pc::Frame& frame, const std::array<TermColor, 256>& colors,
-                     TermColor black, const CellRect& fit, TermScreen& screen) {
-  if (frame.mode != 0x13) {
-    // GAP: the other graphics modes are not emulated: black, as on the window.
-    for (int row = 0; row < fit.height; ++row)
-      for (int column = 0; column < fit.width; ++column)
-        screen.cells[(fit.row + row) * screen.width + fit.column + column] = Blank(black);
-    return;
-  }
-  const int halves = 2 * fit.height;
-  for (int row = 0; row < fit.height; ++row) {
-    const int top = (2 * row) * 200 / halves;
-    const int bottom = (2 * row + 1) * 200 / halves;
-    const uint8_t* upper = frame.pixels.data() + top * 320;
-    const uint8_t* lower = frame.pixels.data() + bottom * 320;
-    TermCell* out = screen.cells.data() + (fit.row + row) * screen.width + fit.column;
-    for (int column = 0; column < fit.width; ++column) {
-      const int x = column * 320 / fit.width;
-      const TermColor a = colors[upper[x]];
-      const TermColor b = colors[lower[x]];
-      out[column] = a == b ? Blank(b) : TermCell{kUpperHalf, a, b, false};
-    }
-  }
-}
-
-void ComposeText(const pc::Frame& frame, BlinkPhase blink, const std::array<TermColor, 256>& colors,
+void ComposeText(const pc::Frame& frame, BlinkPhase blink, const TermPalette& palette,
                  const CellRect& fit, TermScreen& screen) {
+  const std::array<TermColor, 256>& colors = palette.dac;
   const int frameColumns = std::clamp(frame.width, 1, 80);
   const bool showCursor = frame.cursorVisible && blink.cursorOn;
   const size_t maxCells = frame.text.size() / 2;
@@ -85,6 +52,13 @@ void ComposeText(const pc::Frame& frame, BlinkPhase blink, const std::array<Term
 
 }  // namespace
 
+TermPalette ReducePalette(const pc::Frame& frame, ColorDepth depth) {
+  TermPalette palette;
+  for (int i = 0; i < 256; ++i) palette.dac[i] = ReduceColor(DacColor(frame, i) & 0xFFFFFF, depth);
+  palette.black = ReduceColor(0, depth);
+  return palette;
+}
+
 CellRect FitGraphics(int columns, int rows) {
   if (columns <= 0 || rows <= 0) return {};
   // width : 2 * height = 4 : 3, in half cells.
@@ -113,18 +87,18 @@ void FillCells(TermScreen& screen, const CellRect& rect, TermColor background) {
   }
 }
 
-void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
-                   int rows, TermScreen& screen) {
+void ComposeCells(const pc::Frame& frame, BlinkPhase blink, const TermPalette& colors, int columns,
+                  int rows, TermScreen& screen) {
   columns = std::max(columns, 0);
   rows = std::max(rows, 0);
-  const auto colors = Colors(frame, depth);
   screen.width = columns;
   screen.height = rows;
-  screen.cells.assign(static_cast<size_t>(columns) * rows, Blank(colors[frame.BorderEntry()]));
-  if (frame.graphics) {
-    ComposeGraphics(frame, colors, ReduceColor(0, depth), FitGraphics(columns, rows), screen);
-  } else {
+  screen.cells.assign(static_cast<size_t>(columns) * rows, Blank(colors.dac[frame.BorderEntry()]));
+  if (!frame.graphics) {
     ComposeText(frame, blink, colors, FitText(frame, columns, rows), screen);
+  } else if (frame.mode != 0x13) {
+    // GAP: the other graphics modes are not emulated: black, as on the window.
+    FillCells(screen, FitGraphics(columns, rows), colors.black);
   }
 }
 

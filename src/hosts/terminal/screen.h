@@ -1,7 +1,8 @@
 #pragma once
 // What the terminal shows for one Frame, cell by cell: the PC's text cells one to one, mode 13h
-// as two pixels a cell with the upper half block, and the border colour around.
+// drawn by a blitter (blitters.h), and the border colour around.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct CellRect {
   bool operator==(const CellRect&) const = default;
 };
 
+// Each DAC entry as the terminal is told it, and black: reduced once a frame, not once a cell.
+struct TermPalette {
+  std::array<TermColor, 256> dac;
+  TermColor black;
+};
+TermPalette ReducePalette(const pc::Frame& frame, ColorDepth depth);
+
 // Where mode 13h goes in a terminal of `columns` x `rows`: 4:3 as closely as whole cells allow
 // (a cell taken as twice as high as wide, so a half cell is square), centred.
 CellRect FitGraphics(int columns, int rows);
@@ -46,7 +54,14 @@ CellRect FitText(const pc::Frame& frame, int columns, int rows);
 // Blanks the cells of `rect` in `background`.
 void FillCells(TermScreen& screen, const CellRect& rect, TermColor background);
 
-// The whole terminal of `columns` x `rows` for this frame.
+// The whole terminal of `columns` x `rows` but mode 13h's picture: the border colour all round,
+// the text cells, black for the graphics modes not emulated. Mode 13h's place is left to a
+// blitter.
+void ComposeCells(const pc::Frame& frame, BlinkPhase blink, const TermPalette& colors, int columns,
+                  int rows, TermScreen& screen);
+
+// The whole terminal of `columns` x `rows` for this frame, in cells: mode 13h in upper half
+// blocks (see ComposeFrame in blitters.h for the terminal's own choice).
 void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
                    int rows, TermScreen& screen);
 

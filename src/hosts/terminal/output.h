@@ -1,0 +1,68 @@
+#pragma once
+// What goes to the terminal: one frame in flight at most, written as far as the terminal takes
+// it without waiting; and what the system prints on its console meanwhile, held back until the
+// terminal is on its own screen again.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hosts/shared/threaded_host.h"
+#include "hosts/terminal/colors.h"
+#include "hosts/terminal/screen.h"
+#include "hosts/terminal/screen_writer.h"
+
+namespace zentrova::hosts {
+
+class TerminalOutput {
+ public:
+  explicit TerminalOutput(ThreadedHost& host) : host_(host) {}
+  ~TerminalOutput();
+  TerminalOutput(const TerminalOutput&) = delete;
+  TerminalOutput& operator=(const TerminalOutput&) = delete;
+
+  // Standard output becomes a pipe, so that what the system prints (the farewell line) waits
+  // until the terminal is back on its own screen. False with a message without a pipe.
+  bool CaptureConsole(std::string& error);
+  // Readable while the system's console text waits in the pipe: for the display's poll().
+  int consoleFd() const { return consolePipe_[0]; }
+  void ReadConsole();
+  // Standard output back, and on it what the system printed meanwhile. Again, nothing.
+  void GiveBackConsole();
+
+  // Frames go to `fd` in these colours, inside synchronized updates where the terminal has them.
+  void Start(int fd, ColorDepth depth, bool synchronized);
+  // Writes what turns the screen shown into `next`, then `overlay`, as far as the terminal
+  // takes it now; the rest is in flight.
+  void Send(const TermScreen& next, std::string_view overlay);
+  // More of the frame in flight, as far as the terminal takes it now.
+  void Flush();
+  // Waits for the frame in flight up to `micros`.
+  void Drain(int64_t micros);
+  // The frame in flight is given up.
+  void Drop();
+  // The terminal hung up: nothing more is written.
+  void Gone() { gone_ = true; }
+  // The terminal's contents are no longer known: the next frame is written whole.
+  void Forget() { writer_->Forget(); }
+
+  bool busy() const { return !pending_.empty(); }
+  bool gone() const { return gone_; }
+  int fd() const { return fd_; }
+  uint64_t frames() const { return frames_; }
+
+ private:
+  ThreadedHost& host_;
+  int fd_ = -1;
+  std::unique_ptr<ScreenWriter> writer_;
+  std::string pending_;  // the frame in flight
+  size_t pendingAt_ = 0;
+  bool gone_ = false;
+  uint64_t frames_ = 0;
+  int consolePipe_[2] = {-1, -1};
+  int savedStdout_ = -1;
+  std::string console_;
+};
+
+}  // namespace zentrova::hosts

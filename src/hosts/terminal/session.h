@@ -1,0 +1,58 @@
+#pragma once
+// Taking the terminal and giving it back: raw input, the alternate screen, the size, a stop and a
+// continue. A fatal signal's handler gives it back too, from what is kept in statics: one session
+// at a time in a process.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zentrova::hosts {
+
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  ~TerminalSession() { Give(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Saves the terminal's modes and gives the screen a descriptor of its own (standard output may
+  // become another file afterwards). False with a message when standard input and output are
+  // not a terminal.
+  bool Take(std::string& error);
+  // The handlers for fatal signals, then raw input (Ctrl+C, Ctrl+Z and Ctrl+\ stay signals), the
+  // alternate screen without a cursor, Alt as an ESC prefix.
+  void Enter();
+  // What the terminal's capabilities add, once they are known: `enter` is written now and on
+  // each return; `leave` on the way out, before the pen, the cursor and the screen are put back.
+  void AddModes(std::string enter, std::string_view leave);
+  // The modes, the handlers and the descriptor given back; again, nothing.
+  void Give();
+  // Ctrl+Z: the terminal given back, stopped until SIGCONT, then taken again at its new size.
+  void Stop();
+  // SIGCONT. True when another stopped us and the modes were taken again: the screen is lost.
+  bool Continued();
+  // SIGWINCH.
+  void ReadSize();
+
+  bool taken() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  const std::string& term() const { return term_; }
+
+ private:
+  int fd_ = -1;
+  std::string term_;
+  std::string enter_;  // what the capabilities add
+  int columns_ = 80;
+  int rows_ = 24;
+  bool selfStopped_ = false;  // the SIGCONT to come ends our own stop, already taken back
+};
+
+// Writes all of `data` to `fd`, again after a signal, until the descriptor is gone.
+// Async-signal-safe.
+void WriteAllBlocking(int fd, const char* data, size_t length);
+void SetNonBlocking(int fd);
+
+}  // namespace zentrova::hosts
