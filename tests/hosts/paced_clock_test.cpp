@@ -27,9 +27,8 @@ TEST(PacedClock, AFastMachineSleepsOnceAPeriodAndKeepsThePaceExactly) {
   }
   real += clock.Sync(real);
   EXPECT_EQ(real - 1'000, clock.now()) << "real time ends where virtual time does";
-  // 60 s at one sync a period or a little less often (a 5 ms step overshoots the period).
-  EXPECT_LE(syncs, 60 * 70);
-  EXPECT_GE(syncs, 60 * 70 * 5 / 7 - 1);
+  // 60 s at one sync a period, though a 5 ms step overshoots each period's end.
+  EXPECT_NEAR(syncs, 60 * 70, 1);
   EXPECT_EQ(sleeps, syncs) << "the machine is never behind";
 }
 

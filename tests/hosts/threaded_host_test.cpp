@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "hosts/shared/paced_clock.h"
 #include "hosts/shared/threaded_host.h"
 
 namespace zentrova::hosts {
@@ -140,10 +141,10 @@ TEST(WindowThreadedHost, AStillScreenIsLeftForTheDisplayBeforeTheWait) {
   EXPECT_EQ(frame->mode, 0x13);
   EXPECT_EQ(frame->pixels[123], 77);
   sleep.wait();
-  // Asked for, a frame comes at the next look.
+  // Asked for, a frame comes at the end of the PC's batch: once it has run a refresh on.
   pc.GraphicsMemory()[124] = 78;
   host.RequestFrame();
-  ASSERT_TRUE(host.Look(pc));
+  ASSERT_TRUE(host.WaitUntil(pc, host.Micros() + PacedClock::kDefaultPeriodMicros));
   ASSERT_TRUE(host.TakeFrame(frame));
   EXPECT_EQ(frame->pixels[124], 78);
 }

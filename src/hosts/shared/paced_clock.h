@@ -36,8 +36,8 @@ class PacedClock {
   int64_t Sync(int64_t realMicros);
   // The real clock at which the virtual time `micros` falls, as things stand.
   int64_t RealAt(int64_t micros) const { return micros + offset_; }
-  // After a wait for something real (a key): virtual time goes on from here at the real pace,
-  // without running the time waited.
+  // After a wait for something real (a key): virtual time catches up with real time at once,
+  // none of the time waited run by the PC.
   void Resume(int64_t realMicros);
 
  private:

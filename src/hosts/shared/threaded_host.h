@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/shared/key_script.h"
+#include "hosts/shared/paced_clock.h"
 #include "hosts/shared/script_player.h"
 #include "pc/frame.h"
 #include "pc/host.h"
@@ -22,13 +23,16 @@
 
 namespace zentrova::hosts {
 
+// The PC runs on a virtual clock (PacedClock), as on the headless host, held back against real
+// time once a display refresh; the calendar starts from the real date and runs on the same
+// clock. While the PC waits for a key, its clock follows real time.
 class ThreadedHost : public pc::Host {
  public:
-  // `runForSeconds`: the run ends that long after the host was made. `script`: the --keys steps.
+  // `runForSeconds`: the run ends at that virtual time. `script`: the --keys steps.
   ThreadedHost(std::optional<double> runForSeconds, std::vector<ScriptStep> script);
 
   // --- the PC's thread ---
-  int64_t Micros() override;
+  int64_t Micros() override { return clock_.now(); }
   uint32_t CalendarSeconds() override;
   bool WaitUntil(pc::Pc& pc, int64_t micros) override;
   bool Look(pc::Pc& pc) override;
@@ -37,8 +41,13 @@ class ThreadedHost : public pc::Host {
   const std::vector<std::string>& ScriptErrors() const;
 
   // --- any other thread ---
-  // Asks for a snapshot at the PC's next callback. The PC also leaves one before every wait
-  // that blocks for longer than a display refresh, so a still screen is always up to date.
+  // The real clock since the host was made: the display's own timeline.
+  int64_t RealMicros() const;
+  // The display's refresh period: the PC syncs with real time once in it.
+  void SetRefreshPeriod(int64_t micros) { periodMicros_.store(micros, std::memory_order_relaxed); }
+  // Asks for a snapshot at the end of the PC's batch, when it next syncs with real time. The PC
+  // also leaves one before every wait that blocks for longer than a display refresh, so a still
+  // screen is always up to date.
   void RequestFrame() { wantFrame_.store(true, std::memory_order_relaxed); }
   // Swaps the latest frame the PC left into `frame`; false when none came since the last take.
   bool TakeFrame(std::unique_ptr<pc::Frame>& frame);
@@ -59,16 +68,22 @@ class ThreadedHost : public pc::Host {
 
  private:
   using Clock = std::chrono::steady_clock;
-  Clock::time_point TimeOf(int64_t micros) const;
+  Clock::time_point TimeOf(int64_t realMicros) const;
   bool Ended();
   void Serve(pc::Pc& pc);
+  // Holds the PC back where its virtual time is ahead of real time, once a refresh.
+  void Pace(pc::Pc& pc);
+  // Sleeps until the real clock reads `realMicros` or the run is ended from outside.
+  void SleepUntil(int64_t realMicros);
   void Publish(pc::Pc& pc);
   void TypeWaitingKeys(pc::Pc& pc);
   void Block();
   void Unblock();
 
   const Clock::time_point start_;
+  const uint32_t calendarStart_;
   const int64_t runForMicros_;  // INT64_MAX without --run-for
+  PacedClock clock_;            // the PC's thread only
   std::optional<ScriptPlayer> script_;
   std::function<void()> wake_;
   std::unique_ptr<pc::Frame> staging_;  // the PC's thread only
@@ -79,6 +94,7 @@ class ThreadedHost : public pc::Host {
   std::atomic<bool> blocked_{false};        // the PC waits long, its last frame published
   std::atomic<bool> displayAsleep_{false};  // the display waits for a wake
   std::atomic<int> tone_{0};
+  std::atomic<int64_t> periodMicros_{PacedClock::kDefaultPeriodMicros};
   std::atomic<int> typematicDelayMs_{500};
   std::atomic<int> typematicRate_{10};
 

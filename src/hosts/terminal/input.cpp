@@ -21,11 +21,11 @@ constexpr int kKittyFlags = 1 | 2 | 8 | 16;
 }  // namespace
 
 void TerminalInput::AwaitReplies(int64_t waitMicros) {
-  const int64_t until = host_.Micros() + waitMicros;
+  const int64_t until = host_.RealMicros() + waitMicros;
   while (true) {
     for (const std::string& reply : typedAhead_.replies)
       if (IsPrimaryAttributes(reply)) return;
-    const int64_t left = until - host_.Micros();
+    const int64_t left = until - host_.RealMicros();
     if (left <= 0) return;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>((left + 999) / 1000)) <= 0) continue;
@@ -45,7 +45,7 @@ std::string_view TerminalInput::KeyboardOff() const {
 }
 
 void TerminalInput::Hand(Decoded& decoded) {
-  const int64_t now = host_.Micros();
+  const int64_t now = host_.RealMicros();
   for (const TermKey& key : decoded.keys) {
     if (endAtKey_) {
       if (key.event != TermKey::Event::kRelease) host_.RequestEnd();
@@ -97,7 +97,7 @@ bool TerminalInput::Read() {
   if (!decoder_.Waiting()) {
     escDeadline_ = INT64_MAX;
   } else if (escDeadline_ == INT64_MAX) {
-    escDeadline_ = host_.Micros() + kEscWaitMicros;
+    escDeadline_ = host_.RealMicros() + kEscWaitMicros;
   }
   return there;
 }

@@ -77,9 +77,9 @@ void TerminalOutput::Flush() {
 }
 
 void TerminalOutput::Drain(int64_t micros) {
-  const int64_t until = host_.Micros() + micros;
+  const int64_t until = host_.RealMicros() + micros;
   while (!gone_ && pendingAt_ < pending_.size()) {
-    const int64_t left = until - host_.Micros();
+    const int64_t left = until - host_.RealMicros();
     if (left <= 0) break;
     pollfd fd{fd_, POLLOUT, 0};
     poll(&fd, 1, static_cast<int>((left + 999) / 1000));

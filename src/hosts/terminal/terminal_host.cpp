@@ -107,6 +107,8 @@ Terminal::~Terminal() {
 
 bool Terminal::Open(std::string& error) {
   if (!session_.Take(error)) return false;
+  // The PC runs a refresh ahead at most and sleeps once in it.
+  host_.SetRefreshPeriod(kRefreshMicros);
   if (pipe(signalPipe_) != 0 || pipe(wakePipe_) != 0) {
     error = std::string("cannot take the terminal: ") + std::strerror(errno);
     return false;
@@ -203,9 +205,9 @@ void Terminal::Refresh(int64_t now) {
 }
 
 void Terminal::Run(const std::atomic<bool>& systemDone) {
-  int64_t nextRefresh = host_.Micros();
+  int64_t nextRefresh = host_.RealMicros();
   while (!systemDone.load()) {
-    int64_t now = host_.Micros();
+    int64_t now = host_.RealMicros();
     input_.Tick(now);
     if (now >= nextRefresh) {
       Refresh(now);
@@ -218,7 +220,7 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     // While the PC stands still in a long wait nothing changes but the blink phase.
     const bool sleep = !dirty_ && !output_.busy() && host_.MaySleep();
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
-    now = host_.Micros();
+    now = host_.RealMicros();
     const int64_t waitMicros = std::clamp<int64_t>(wakeAt - now, 0, kLongestSleepMicros);
     pollfd fds[5] = {{STDIN_FILENO, POLLIN, 0},
                      {signalPipe_[0], POLLIN, 0},
@@ -245,9 +247,9 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     if (fds[4].revents & (POLLOUT | POLLERR | POLLHUP)) {
       output_.Flush();
       // The frame that waited for this one goes out at once.
-      if (!output_.busy() && dirty_) nextRefresh = host_.Micros();
+      if (!output_.busy() && dirty_) nextRefresh = host_.RealMicros();
     }
-    if (dirty_ && !output_.busy()) nextRefresh = std::min(nextRefresh, host_.Micros());
+    if (dirty_ && !output_.busy()) nextRefresh = std::min(nextRefresh, host_.RealMicros());
   }
 }
 

@@ -57,7 +57,7 @@ Events::Ask Events::HandleKeyDown(const SDL_KeyboardEvent& key) {
       return Ask::kNothing;
     case KeyDown::Action::kPair:
       host_.PushKey(down.pair);
-      typematic_.Press(key.keysym.scancode, down.pair, host_.Micros());
+      typematic_.Press(key.keysym.scancode, down.pair, host_.RealMicros());
       return Ask::kNothing;
     case KeyDown::Action::kText:
       expectText_ = true;
@@ -78,14 +78,14 @@ void Events::HandleText(const char* text) {
   for (const uint8_t character : Utf8ToPc(text)) {
     const pc::KeyPair pair{character, scan};
     host_.PushKey(pair);
-    typematic_.Press(textScancode_, pair, host_.Micros());
+    typematic_.Press(textScancode_, pair, host_.RealMicros());
   }
 }
 
 int64_t Events::TypeRepeats() {
   const int delay = host_.TypematicDelayMs();
   const int rate = host_.TypematicRate();
-  for (int n = typematic_.Due(host_.Micros(), delay, rate); n > 0; --n) {
+  for (int n = typematic_.Due(host_.RealMicros(), delay, rate); n > 0; --n) {
     host_.PushKey(typematic_.pair());
   }
   return typematic_.NextDue(delay, rate);

@@ -118,7 +118,7 @@ bool Window::OpenWindow(std::string& error) {
 }
 
 void Window::FollowForeignSize() {
-  if (!window_.ForeignResized(host_.Micros())) return;
+  if (!window_.ForeignResized(host_.RealMicros())) return;
   std::string error;
   Destroy();
   if (!Create(error)) {
@@ -133,6 +133,8 @@ bool Window::Create(std::string& error) {
                                               : MakeRendererPresenter(window_.get(), error);
   if (!presenter_) return false;
   if (const int hertz = window_.RefreshHz(); hertz >= 30) periodMicros_ = 1'000'000 / hertz;
+  // The PC runs a refresh ahead at most and sleeps once in it.
+  host_.SetRefreshPeriod(periodMicros_);
   if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
   painter_.PaintWholeNext();
   return true;
@@ -185,10 +187,10 @@ void Window::TakeScreenshot() {
 }
 
 void Window::Run(const std::atomic<bool>& systemDone) {
-  int64_t nextRefresh = host_.Micros();
+  int64_t nextRefresh = host_.RealMicros();
   while (!systemDone.load()) {
     FollowForeignSize();
-    const int64_t now = host_.Micros();
+    const int64_t now = host_.RealMicros();
     if (now >= nextRefresh) {
       if (host_.TakeFrame(incoming_)) {
         painter_.Take(incoming_, now);
@@ -209,12 +211,12 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     int64_t wakeAt = events_.TypeRepeats();
     speaker_.Follow(host_.ToneHertz());
     if (window_.foreign()) wakeAt = std::min(wakeAt, window_.NextForeignCheck());
-    if (painter_.blinks()) wakeAt = std::min(wakeAt, NextBlinkChange(host_.Micros()));
+    if (painter_.blinks()) wakeAt = std::min(wakeAt, NextBlinkChange(host_.RealMicros()));
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
     const bool sleep = painter_.Still() && host_.MaySleep();
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
-    const int64_t waitMicros = std::min(wakeAt - host_.Micros(), kLongestSleepMicros);
+    const int64_t waitMicros = std::min(wakeAt - host_.RealMicros(), kLongestSleepMicros);
     SDL_Event event;
     const int waitMs = waitMicros <= 0 ? 0 : static_cast<int>((waitMicros + 999) / 1000);
     if (SDL_WaitEventTimeout(&event, waitMs)) {
