@@ -125,8 +125,8 @@ int StartUp(State& s, int argc, const char* const* argv) {
     PlaceSquares(s);
     DrawAllSquares(s);
     if (!LoadColorSlot(s, true)) DefaultColors(s);
-    pc.Sleep(767);
-    sc.lastIntroTime = pc.Now() - 285;
+    pc.Sleep(kFirstScenePauseMs);
+    sc.lastIntroTime = pc.Now() - (kIntroIntervalSeconds - kFirstIntroSeconds);
     MainLoop(s);
   } catch (const pc::RunEnded&) {
     // Ended from outside: as Esc at the top level, or as the help when nothing was changed yet.
