@@ -117,10 +117,7 @@ RunOptions Options(const std::vector<std::string>& args) {
 Reference RunReference(RunOptions options) {
   options.record = {};
   options.dataDir = FreshFolder("reference");
-  std::vector<ScriptStep> script;
-  std::string error;
-  ParseKeyScript(options.keys, script, error);
-  HeadlessHost host(std::move(script), options.runFor);
+  HeadlessHost host(options.keys, options.runFor);
   RefreshTrace trace(host);
   app::Session session = app::MakeSession(trace, options);
   RunStats stats;

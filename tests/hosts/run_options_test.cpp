@@ -37,6 +37,11 @@ TEST(RunOptions, ModernOptionsMixWithTheSystemsOwn) {
   EXPECT_TRUE(o.stats);
   EXPECT_EQ(o.adapter, pc::Adapter::kEga);
   EXPECT_EQ(o.present, PresentPath::kSurface);
+  // The script arrives as its steps: no front-end parses it again.
+  ASSERT_EQ(o.keys.size(), 4u);
+  EXPECT_EQ(o.keys[1].kind, ScriptStep::Kind::kPause);
+  EXPECT_EQ(o.keys[2].file, "a.png");
+  EXPECT_EQ(o.keys[3].key.character, 27);
   EXPECT_EQ(o.systemArgs, (std::vector<std::string>{"zentrova", "dl20", "x345"}));
 }
 

@@ -52,9 +52,7 @@ std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args) {
   if (!hasDataDir) options.dataDir = FreshFolder("data");
 
   auto run = std::make_unique<ProgramRun>();
-  std::vector<hosts::ScriptStep> script;
-  hosts::ParseKeyScript(options.keys, script, error);
-  run->host = std::make_unique<hosts::HeadlessHost>(std::move(script), options.runFor);
+  run->host = std::make_unique<hosts::HeadlessHost>(options.keys, options.runFor);
   ProgramRun* raw = run.get();
   run->host->player().SetSnapSink(
       [raw](const std::string& file, const pc::Frame& frame) { raw->snaps[file] = frame; });

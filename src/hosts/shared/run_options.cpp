@@ -117,9 +117,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.seed = seed;
     } else if (name == "--keys") {
       if (!takeValue()) return false;
-      std::vector<ScriptStep> steps;
-      if (!ParseKeyScript(*value, steps, error)) return false;
-      options.keys = *value;
+      if (!ParseKeyScript(*value, options.keys, error)) return false;
     } else if (name == "--run-for") {
       double seconds = 0;
       if (!takeValue()) return false;

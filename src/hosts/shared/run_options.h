@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/shared/key_script.h"
 #include "pc/pc.h"
 
 namespace zentrova::hosts {
@@ -29,7 +30,7 @@ struct RunOptions {
   PresentPath present = PresentPath::kAuto;
   bool stats = false;
   std::optional<uint32_t> seed;
-  std::string keys;              // the --keys script
+  std::vector<ScriptStep> keys;  // the --keys script, parsed once with the options
   std::optional<double> runFor;  // seconds of the host's clock
   std::optional<std::string> dataDir;
   pc::Adapter adapter = pc::Adapter::kVga;
