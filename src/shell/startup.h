@@ -17,8 +17,8 @@ inline constexpr uint32_t kFirstIntroSeconds = 15;
 // The first scene stands still this long, in milliseconds, before the squares set off.
 inline constexpr int kFirstScenePauseMs = 767;
 
-// Runs the whole program on s.pc; returns the exit status.
-int StartUp(State& s, int argc, const char* const* argv);
+// Runs the whole program on s.pc as `run` asks (kept in s.run); returns the exit status.
+int StartUp(State& s, const RunConfig& run);
 void Shutdown(State& s);
 
 }  // namespace zentrova

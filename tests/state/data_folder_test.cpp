@@ -67,7 +67,7 @@ TEST(DataFolder, OrderOfPrecedence) {
     ASSERT_TRUE(hosts::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error));
     testing::VirtualHost host;
     const app::Session session = app::MakeSession(host, options);
-    EXPECT_EQ(session.state->dataFolder, std::filesystem::path(c.folder));
+    EXPECT_EQ(session.state->run.dataFolder, std::filesystem::path(c.folder));
     EXPECT_EQ(DataFile(*session.state, "zentrova.uco", false),
               std::filesystem::path(c.folder) / "zentrova.uco");
   }
