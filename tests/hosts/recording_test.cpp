@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/headless/headless_host.h"
 #include "support/test_support.h"
@@ -110,7 +111,8 @@ RunOptions Options(const std::vector<std::string>& args) {
   for (const std::string& a : args) argv.push_back(a.c_str());
   RunOptions options;
   std::string error;
-  EXPECT_TRUE(ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+  EXPECT_TRUE(app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+      << error;
   return options;
 }
 

@@ -64,7 +64,6 @@ TEST(StartUp, ShutdownPutsBackTheModeDacAndAttributeTableItFound) {
   // A PC that was not in its boot state: 40-column text, its own colours.
   testing::ProgramRun run;
   hosts::RunOptions options;
-  options.host = hosts::HostKind::kHeadless;
   options.dataDir = testing::FreshFolder("data");
   options.systemArgs = {"zentrova"};
   std::vector<hosts::ScriptStep> script;

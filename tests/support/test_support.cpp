@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/options.h"
+
 namespace zentrova::testing {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -46,7 +48,7 @@ std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args) {
   }
   hosts::RunOptions options;
   std::string error;
-  if (!hosts::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+  if (!app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
     throw std::invalid_argument(error);
   }
   if (!hasDataDir) options.dataDir = FreshFolder("data");
