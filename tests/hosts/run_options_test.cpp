@@ -176,6 +176,14 @@ TEST(RunOptions, EveryRowParsesWithItsExampleAndTheHelpShowsIt) {
   }
 }
 
+// The page's address: name=value comes as --name=value; a bare word that names a flag is that
+// flag, any other (a system option, a valued option's bare name) is passed as it stands.
+TEST(RunOptions, ThePagesAddressWordsNameTheSameOptions) {
+  EXPECT_EQ(app::AddressArguments({"stats", "dl20", "--seed=7", "seed", "Stats", "record-aspect"}),
+            (std::vector<std::string>{"--stats", "dl20", "--seed=7", "seed", "Stats",
+                                      "--record-aspect"}));
+}
+
 TEST(RunOptions, RecordingSettings) {
   RunOptions o;
   std::string error;
