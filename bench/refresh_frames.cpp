@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
@@ -49,7 +50,7 @@ const std::vector<std::unique_ptr<pc::Frame>>& RefreshFrames() {
     const char* argv[] = {"zentrova", "--headless", "--seed", "7", "--data-dir", dir.c_str()};
     hosts::RunOptions options;
     std::string error;
-    hosts::ParseRunOptions(6, argv, options, error);
+    app::ParseProgramOptions(6, argv, options, error);
     RefreshHost host;
     hosts::RunStats stats;
     app::RunSystem(host, options, stats);

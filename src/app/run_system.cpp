@@ -15,27 +15,30 @@ using hosts::RecordingHost;
 using hosts::RunOptions;
 using hosts::RunStats;
 
+RunConfig RunConfigOf(const RunOptions& options) {
+  RunConfig run;
+  run.machine.adapter = options.adapter;
+  run.machine.seed = options.seed;
+  run.args = options.systemArgs;
+  run.dataFolder = options.dataDir ? std::filesystem::path(*options.dataDir) : DefaultDataFolder();
+  run.configurationReadOnly = options.ScreensaverRole();
+  return run;
+}
+
 Session MakeSession(pc::Host& host, const RunOptions& options) {
-  pc::PcConfig config;
-  config.adapter = options.adapter;
-  config.seed = options.seed;
   Session session;
+  session.config = RunConfigOf(options);
   // Both are large (video memory, tables): keep them off the stack.
-  session.pc = std::make_unique<pc::Pc>(host, config);
+  session.pc = std::make_unique<pc::Pc>(host, session.config.machine);
   session.state = std::make_unique<State>(*session.pc);
-  session.state->dataFolder =
-      options.dataDir ? std::filesystem::path(*options.dataDir) : DefaultDataFolder();
-  session.state->configurationReadOnly = options.ScreensaverRole();
+  // The files are found before the run too (StartUp sets the same again).
+  session.state->run = session.config;
   return session;
 }
 
-int RunSession(Session& session, pc::Host& host, const RunOptions& options, RunStats& stats) {
-  std::vector<const char*> argv;
-  for (const std::string& arg : options.systemArgs) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
+int RunSession(Session& session, pc::Host& host, const RunOptions& /*options*/, RunStats& stats) {
   const int64_t start = host.Micros();
-  const int status =
-      StartUp(*session.state, static_cast<int>(options.systemArgs.size()), argv.data());
+  const int status = StartUp(*session.state, session.config);
   stats.micros = host.Micros() - start;
   stats.steps = session.state->stepCount;
   return status;

@@ -7,17 +7,22 @@
 #include "hosts/shared/run_options.h"
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "state/run_config.h"
 #include "state/state.h"
 
 namespace zentrova::app {
 
+// What the options ask of the system, in its terms.
+RunConfig RunConfigOf(const hosts::RunOptions& options);
+
 // The PC and the state object of one run, built from the options.
 struct Session {
+  RunConfig config;
   std::unique_ptr<pc::Pc> pc;
   std::unique_ptr<State> state;
 };
 Session MakeSession(pc::Host& host, const hosts::RunOptions& options);
-// Runs StartUp with the system options on a session; fills stats.micros and stats.steps.
+// Runs StartUp with the session's configuration; fills stats.micros and stats.steps.
 int RunSession(Session& session, pc::Host& host, const hosts::RunOptions& options,
                hosts::RunStats& stats);
 

@@ -1,24 +1,32 @@
 // The page's program: the options come from the page's address (the page turns them into
-// arguments), the data folder is the one the page keeps in the browser's storage.
+// arguments, AddressArguments reads its words), the data folder is the one the page keeps in the
+// browser's storage.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/options.h"
 #include "app/run_system.h"
-#include "hosts/shared/run_options.h"
 #include "hosts/web/web_host.h"
 
 int main(int argc, char** argv) {
   using namespace zentrova::hosts;
+  using namespace zentrova::app;
+  std::vector<std::string> args = AddressArguments({argv + (argc > 0 ? 1 : 0), argv + argc});
+  args.insert(args.begin(), argc > 0 ? argv[0] : "zentrova");
+  std::vector<const char*> argvOfPage;
+  for (const std::string& arg : args) argvOfPage.push_back(arg.c_str());
   RunOptions options;
   std::string error;
-  if (!ParseRunOptions(argc, argv, options, error)) {
+  if (!ParseProgramOptions(static_cast<int>(argvOfPage.size()), argvOfPage.data(), options,
+                           error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;
   }
-  if (options.host != HostKind::kAuto) {
+  if (!options.frontEnd.empty()) {
     std::fprintf(stderr, "zentrova: the page has only the browser's host\n");
     return 2;
   }
@@ -33,5 +41,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   RunStats stats;  // the page shows the --stats line
-  return RunWeb(options, stats, zentrova::app::RunSystem);
+  return RunWeb(options, stats, RunSystem);
 }

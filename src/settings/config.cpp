@@ -71,7 +71,7 @@ std::string ConfigurationText(const State& s) {
 }
 
 void SaveConfiguration(State& s) {
-  if (s.configurationReadOnly) return;
+  if (s.run.configurationReadOnly) return;
   // Replaced whole: a full disk or a kill halfway leaves the settings of the last run.
   (void)pc::ReplaceFile(DataFile(s, kFileName, true), ConfigurationText(s));
 }

@@ -13,6 +13,7 @@
 #include "screens/screens.h"
 #include "settings/commands.h"
 #include "settings/scene_slots.h"
+#include "shell/startup.h"
 
 namespace zentrova {
 
@@ -35,7 +36,7 @@ void MainLoop(State& s) {
         }
       }
       if (sc.moveMode == '1' && sc.stepDelay != 0) pc.Sleep(sc.stepDelay);
-      if (static_cast<uint32_t>(pc.Now() - sc.lastIntroTime) > 300) {
+      if (static_cast<uint32_t>(pc.Now() - sc.lastIntroTime) > kIntroIntervalSeconds) {
         ShowIntroScreen(s);
         sc.lastIntroTime = pc.Now();
       }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/color_slots.h"
 #include "display/modes.h"
@@ -65,7 +66,11 @@ void SetSceneDefaults(Scene& sc) {
 
 }  // namespace
 
-int StartUp(State& s, int argc, const char* const* argv) {
+int StartUp(State& s, const RunConfig& run) {
+  s.run = run;
+  std::vector<const char*> argv;
+  for (const std::string& arg : s.run.args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
   pc::Pc& pc = s.pc;
   Scene& sc = s.scene;
   if (!pc.IsVga()) {
@@ -84,7 +89,8 @@ int StartUp(State& s, int argc, const char* const* argv) {
     SetSceneDefaults(sc);
     WriteOwnGlyphs(s);
     pc.SetConsoleEcho(true);  // the option help is a console message
-    if (const auto status = ParseOptions(s, argc, argv)) return *status;
+    if (const auto status = ParseOptions(s, static_cast<int>(s.run.args.size()), argv.data()))
+      return *status;
     pc.SetConsoleEcho(false);
     sc.startupRandomColors = 0;
     if (sc.loadConfigOnStart == 'Y') LoadConfiguration(s);
@@ -125,8 +131,8 @@ int StartUp(State& s, int argc, const char* const* argv) {
     PlaceSquares(s);
     DrawAllSquares(s);
     if (!LoadColorSlot(s, true)) DefaultColors(s);
-    pc.Sleep(767);
-    sc.lastIntroTime = pc.Now() - 285;
+    pc.Sleep(kFirstScenePauseMs);
+    sc.lastIntroTime = pc.Now() - (kIntroIntervalSeconds - kFirstIntroSeconds);
     MainLoop(s);
   } catch (const pc::RunEnded&) {
     // Ended from outside: as Esc at the top level, or as the help when nothing was changed yet.

@@ -1,13 +1,24 @@
 #pragma once
 // The program's entry and exit.
 
+#include <cstdint>
+
 #include "state/program.h"
 #include "state/state.h"
 
 namespace zentrova {
 
-// Runs the whole program on s.pc; returns the exit status.
-int StartUp(State& s, int argc, const char* const* argv);
+// The intro screen comes by itself once more than this many calendar seconds (Pc::Now) have
+// passed since it last showed.
+inline constexpr uint32_t kIntroIntervalSeconds = 300;
+// Start-up dates the last intro back so that the first comes this many seconds into the run
+// (it shows at 16: more than the interval must have passed).
+inline constexpr uint32_t kFirstIntroSeconds = 15;
+// The first scene stands still this long, in milliseconds, before the squares set off.
+inline constexpr int kFirstScenePauseMs = 767;
+
+// Runs the whole program on s.pc as `run` asks (kept in s.run); returns the exit status.
+int StartUp(State& s, const RunConfig& run);
 void Shutdown(State& s);
 
 }  // namespace zentrova

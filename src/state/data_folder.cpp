@@ -23,7 +23,8 @@ std::filesystem::path DefaultDataFolder() {
 }
 
 std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder) {
-  const std::filesystem::path folder = s.dataFolder.empty() ? DefaultDataFolder() : s.dataFolder;
+  const std::filesystem::path folder =
+      s.run.dataFolder.empty() ? DefaultDataFolder() : s.run.dataFolder;
   if (createFolder) {
     std::error_code ignored;  // a folder that cannot be made shows up as a file that cannot open
     std::filesystem::create_directories(folder, ignored);

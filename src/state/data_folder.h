@@ -11,7 +11,7 @@ namespace zentrova {
 // The data folder when none is given: $ZENTROVA_HOME, else $XDG_CONFIG_HOME/zentrova, else
 // ~/.config/zentrova (else ./zentrova-data when there is no home).
 std::filesystem::path DefaultDataFolder();
-// Path of a file of the run's data folder (State::dataFolder), e.g. DataFile(s, "zentrova.vga",
+// Path of a file of the run's data folder (RunConfig::dataFolder), e.g. DataFile(s, "zentrova.vga",
 // true); createFolder makes the folder first (for writing).
 std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder);
 

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 
 #include "pc/pc.h"
+#include "state/run_config.h"
 
 namespace zentrova {
 
@@ -139,11 +139,9 @@ struct State {
   std::array<uint8_t, 256 * 16> userFont{};  // the 8x16 glyphs handed to LoadUserGraphicsFont
   Handler keyHandler = nullptr;
   Handler settingsHandler = nullptr;
-  // The data folder of this run (the drive "c:\\" of the original); see state/data_folder.h.
-  std::filesystem::path dataFolder;
-  // The screensaver role: the configuration is read as usual but never written, so a saver that
-  // runs for hours leaves the user's own settings as they were.
-  bool configurationReadOnly = false;
+  // What this run was asked from outside the program (data folder, screensaver role); set by
+  // StartUp, or by a test that calls the system's functions directly.
+  RunConfig run;
   // How many one-cell steps the squares made in this run (for --stats).
   uint64_t stepCount = 0;
 

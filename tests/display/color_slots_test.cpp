@@ -34,8 +34,8 @@ Palette DistinctPalette() {
 struct SlotMachine : Machine {
   std::filesystem::path file;
   SlotMachine() {
-    state.dataFolder = testing::FreshFolder("data");
-    file = state.dataFolder / "zentrova.vga";
+    state.run.dataFolder = testing::FreshFolder("data");
+    file = state.run.dataFolder / "zentrova.vga";
   }
   void UseText() {
     state.scene.videoMode = 3;

@@ -76,7 +76,7 @@ struct Machine {
   hosts::HeadlessHost host;
   pc::Pc pc{host};
   State state{pc};
-  Machine() { state.dataFolder = WorkFolder(); }
+  Machine() { state.run.dataFolder = WorkFolder(); }
 };
 
 }  // namespace zentrova::fuzz

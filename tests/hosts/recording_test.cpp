@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/headless/headless_host.h"
 #include "support/test_support.h"
@@ -110,17 +111,15 @@ RunOptions Options(const std::vector<std::string>& args) {
   for (const std::string& a : args) argv.push_back(a.c_str());
   RunOptions options;
   std::string error;
-  EXPECT_TRUE(ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+  EXPECT_TRUE(app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+      << error;
   return options;
 }
 
 Reference RunReference(RunOptions options) {
   options.record = {};
   options.dataDir = FreshFolder("reference");
-  std::vector<ScriptStep> script;
-  std::string error;
-  ParseKeyScript(options.keys, script, error);
-  HeadlessHost host(std::move(script), options.runFor);
+  HeadlessHost host(options.keys, options.runFor);
   RefreshTrace trace(host);
   app::Session session = app::MakeSession(trace, options);
   RunStats stats;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/options.h"
 #include "hosts/shared/key_script.h"
 #include "hosts/shared/run_options.h"
 #include "support/test_support.h"
@@ -19,7 +20,7 @@ namespace {
 
 bool Parse(std::vector<const char*> args, RunOptions& o, std::string& error) {
   args.insert(args.begin(), "zentrova");
-  return ParseRunOptions(static_cast<int>(args.size()), args.data(), o, error);
+  return app::ParseProgramOptions(static_cast<int>(args.size()), args.data(), o, error);
 }
 
 TEST(RunOptions, ModernOptionsMixWithTheSystemsOwn) {
@@ -30,13 +31,18 @@ TEST(RunOptions, ModernOptionsMixWithTheSystemsOwn) {
        "--keys", "g +1 snap:a.png esc", "--stats", "--adapter", "ega", "--present", "surface"},
       o, error))
       << error;
-  EXPECT_EQ(o.host, HostKind::kHeadless);
+  EXPECT_EQ(o.frontEnd, "headless");
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.runFor, 2.5);
   EXPECT_EQ(o.dataDir, "/tmp/z");
   EXPECT_TRUE(o.stats);
   EXPECT_EQ(o.adapter, pc::Adapter::kEga);
   EXPECT_EQ(o.present, PresentPath::kSurface);
+  // The script arrives as its steps: no front-end parses it again.
+  ASSERT_EQ(o.keys.size(), 4u);
+  EXPECT_EQ(o.keys[1].kind, ScriptStep::Kind::kPause);
+  EXPECT_EQ(o.keys[2].file, "a.png");
+  EXPECT_EQ(o.keys[3].key.character, 27);
   EXPECT_EQ(o.systemArgs, (std::vector<std::string>{"zentrova", "dl20", "x345"}));
 }
 
@@ -137,35 +143,45 @@ TEST(RunOptions, HelpAndVersionEndTheParseWhereTheyStand) {
   }
 }
 
-// Every option the help names is one the parser takes, with a value where the help shows one.
-TEST(RunOptions, TheHelpNamesOptionsThatExist) {
-  const std::map<std::string, const char*> values = {{"N", "1"},
-                                                     {"SCRIPT", "a"},
-                                                     {"S", "1"},
-                                                     {"DIR", "/tmp/z"},
-                                                     {"vga|ega", "ega"},
-                                                     {"FILE", "-"},
-                                                     {"surface|renderer", "renderer"},
-                                                     {"ID", "4194317"}};
-  std::istringstream help(HelpText());
-  std::string line;
-  int named = 0;
-  while (std::getline(help, line)) {
-    std::istringstream words(line);
-    std::string option, value;
-    words >> option;
-    if (option.rfind("--", 0) != 0) continue;
-    std::vector<const char*> args = {option.c_str()};
-    // The recording's settings go with a recording.
-    if (option.rfind("--record-", 0) == 0) args.insert(args.begin(), {"--record", "-"});
-    words >> value;
-    if (values.count(value)) args.push_back(values.at(value));
-    RunOptions o;
-    std::string error;
-    EXPECT_TRUE(Parse(args, o, error)) << line << ": " << error;
-    ++named;
+// Every row of the table parses with its example, and --help shows each with its placeholder.
+TEST(RunOptions, EveryRowParsesWithItsExampleAndTheHelpShowsIt) {
+  const std::string help = app::ProgramHelp();
+  int rows = 0;
+  for (const OptionGroup& group : app::ProgramOptions()) {
+    EXPECT_NE(help.find(std::string(group.title) + "\n"), std::string::npos) << group.title;
+    for (const OptionRow& row : group.rows) {
+      const std::string option = "--" + std::string(row.name);
+      EXPECT_EQ(row.value.empty(), row.example.empty()) << option;
+      std::string shown = "\n  " + option + (row.value.empty() ? "" : " " + std::string(row.value));
+      const size_t at = help.find(shown);
+      ASSERT_NE(at, std::string::npos) << shown;
+      EXPECT_TRUE(help[at + shown.size()] == ' ' || help[at + shown.size()] == '\n') << shown;
+      std::vector<const char*> args = {option.c_str()};
+      const std::string example(row.example);
+      if (!row.value.empty()) args.push_back(example.c_str());
+      // The recording's settings go with a recording.
+      if (row.name.starts_with("record-")) args.insert(args.begin(), {"--record", "-"});
+      RunOptions o;
+      std::string error;
+      EXPECT_TRUE(Parse(args, o, error)) << option << ": " << error;
+      ++rows;
+    }
   }
-  EXPECT_GE(named, 12);
+  EXPECT_GE(rows, 22);
+  // Wrapped to fit a terminal, with no space at a line's end.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+  }
+}
+
+// The page's address: name=value comes as --name=value; a bare word that names a flag is that
+// flag, any other (a system option, a valued option's bare name) is passed as it stands.
+TEST(RunOptions, ThePagesAddressWordsNameTheSameOptions) {
+  EXPECT_EQ(app::AddressArguments({"stats", "dl20", "--seed=7", "seed", "Stats", "record-aspect"}),
+            (std::vector<std::string>{"--stats", "dl20", "--seed=7", "seed", "Stats",
+                                      "--record-aspect"}));
 }
 
 TEST(RunOptions, RecordingSettings) {
@@ -256,7 +272,7 @@ TEST(Program, HelpAndVersionPrintAndExitWithoutStartingThePc) {
   const char* bin = std::getenv("ZENTROVA_BIN");
   if (!bin) GTEST_SKIP() << "ZENTROVA_BIN not set (run through ctest)";
   const std::string version = "zentrova 1.19940811\n";
-  for (const auto& [option, expected] : {std::pair{std::string("--help"), HelpText()},
+  for (const auto& [option, expected] : {std::pair{std::string("--help"), app::ProgramHelp()},
                                          std::pair{std::string("--version"), version}}) {
     const std::string data = testing::FreshFolder("data");
     const std::string output = testing::FreshFolder("output");

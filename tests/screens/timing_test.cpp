@@ -148,10 +148,11 @@ struct WatchedRun {
     host.keys = std::move(keys);
     host.endAt = static_cast<int64_t>(endSeconds * 1e6);
     host.state = &state;
-    state.dataFolder = testing::FreshFolder("data");
-    std::vector<const char*> argv{"zentrova"};
-    for (const std::string& o : options) argv.push_back(o.c_str());
-    StartUp(state, static_cast<int>(argv.size()), argv.data());
+    RunConfig run;
+    run.dataFolder = testing::FreshFolder("data");
+    run.args = {"zentrova"};
+    run.args.insert(run.args.end(), options.begin(), options.end());
+    StartUp(state, run);
   }
 };
 

@@ -53,7 +53,7 @@ TEST(Configuration, LinesAreReadAsKeysAndValues) {
 
 TEST(Configuration, MissingFileIsWrittenAndAFileIsReadToItsLastLine) {
   testing::Machine m;
-  m.state.dataFolder = testing::FreshFolder("data");
+  m.state.run.dataFolder = testing::FreshFolder("data");
   LoadConfiguration(m.state);
   std::ifstream written(DataFile(m.state, "zentrova.uco", false), std::ios::binary);
   std::stringstream text;
@@ -77,7 +77,7 @@ namespace {
 TEST(Configuration, ASaveThatCannotBeWrittenLeavesTheOldFile) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   testing::Machine m;
-  m.state.dataFolder = testing::FreshFolder("data");
+  m.state.run.dataFolder = testing::FreshFolder("data");
   const auto path = DataFile(m.state, "zentrova.uco", false);
   std::ofstream(path, std::ios::binary) << "Lngx = 4\r\n";
   // The disk is full for the new text: every write of it fails.

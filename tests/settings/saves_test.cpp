@@ -36,7 +36,7 @@ using testing::ReadFile;
 struct Saver {
   explicit Saver(const fs::path& folder) {
     testing::UseDisplay(m, false);
-    m.state.dataFolder = folder;
+    m.state.run.dataFolder = folder;
   }
   testing::Machine m;
 };

@@ -148,7 +148,7 @@ TEST(SaveSceneSlot, AWriteProtectedFileStaysAsItWas) {
   testing::Machine m;
   testing::UseDisplay(m, false);
   const std::string data = testing::FreshFolder("data");
-  m.state.dataFolder = data;
+  m.state.run.dataFolder = data;
   const std::filesystem::path file = SlotFile(data);
   const Bytes before = Repeat(kOther, 2);
   WriteBytes(file, before);

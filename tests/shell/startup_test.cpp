@@ -46,7 +46,7 @@ TEST(StartUp, FirstSceneIsDrawnInMode13hAndTheRunEndsWithTheFarewell) {
   }
   EXPECT_GT(background, 0);
   EXPECT_LT(background, 64000);
-  EXPECT_TRUE(std::filesystem::exists(run->state().dataFolder / "zentrova.uco"));
+  EXPECT_TRUE(std::filesystem::exists(run->state().run.dataFolder / "zentrova.uco"));
 }
 
 TEST(StartUp, ShutdownSavesTheConfiguration) {
@@ -55,7 +55,7 @@ TEST(StartUp, ShutdownSavesTheConfiguration) {
   auto run = RunProgram({"--seed", "1", "--keys", "+ + esc"});
   EXPECT_EQ(run->status, 0);
   EXPECT_EQ(run->state().scene.stepDelay, 3);
-  std::ifstream file(run->state().dataFolder / "zentrova.uco", std::ios::binary);
+  std::ifstream file(run->state().run.dataFolder / "zentrova.uco", std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(file), {}};
   EXPECT_NE(text.find("\r\nraidel = 3\r\n"), std::string::npos) << text;
 }
@@ -64,7 +64,6 @@ TEST(StartUp, ShutdownPutsBackTheModeDacAndAttributeTableItFound) {
   // A PC that was not in its boot state: 40-column text, its own colours.
   testing::ProgramRun run;
   hosts::RunOptions options;
-  options.host = hosts::HostKind::kHeadless;
   options.dataDir = testing::FreshFolder("data");
   options.systemArgs = {"zentrova"};
   std::vector<hosts::ScriptStep> script;
@@ -126,7 +125,7 @@ TEST(StartUp, OptionHelpIsPrintedAndEndsTheProgram) {
             " [?|/?] -- this help\n"
             "Cmd line run exmpl: Zentrova wi4 wk5 h312\n\n"
             "...press Enter or Esc...\n");
-  EXPECT_TRUE(std::filesystem::is_empty(run->state().dataFolder));
+  EXPECT_TRUE(std::filesystem::is_empty(run->state().run.dataFolder));
 }
 
 }  // namespace
@@ -233,7 +232,7 @@ TEST(StartUp, ARectangleFromTheOptionsKeepsItsKindAndTheSizesThatFit) {
                                 : TextSetOfColor(first.text[2 * cell + 1] & 15) & 1;
     }
     EXPECT_EQ(covered, c.width * c.height) << label;
-    std::ifstream file(run->state().dataFolder / "zentrova.uco", std::ios::binary);
+    std::ifstream file(run->state().run.dataFolder / "zentrova.uco", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
     EXPECT_NE(text.find("SqRo = 1,2,2,2,2,2,2\r\n"), std::string::npos) << label;
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/shared/run_options.h"
 #include "support/test_support.h"
@@ -64,10 +65,11 @@ TEST(DataFolder, OrderOfPrecedence) {
     if (c.dataDir) argv.insert(argv.end(), {"--data-dir", c.dataDir->c_str()});
     hosts::RunOptions options;
     std::string error;
-    ASSERT_TRUE(hosts::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+    ASSERT_TRUE(
+        app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error));
     testing::VirtualHost host;
     const app::Session session = app::MakeSession(host, options);
-    EXPECT_EQ(session.state->dataFolder, std::filesystem::path(c.folder));
+    EXPECT_EQ(session.state->run.dataFolder, std::filesystem::path(c.folder));
     EXPECT_EQ(DataFile(*session.state, "zentrova.uco", false),
               std::filesystem::path(c.folder) / "zentrova.uco");
   }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/options.h"
+
 namespace zentrova::testing {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -46,15 +48,13 @@ std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args) {
   }
   hosts::RunOptions options;
   std::string error;
-  if (!hosts::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+  if (!app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
     throw std::invalid_argument(error);
   }
   if (!hasDataDir) options.dataDir = FreshFolder("data");
 
   auto run = std::make_unique<ProgramRun>();
-  std::vector<hosts::ScriptStep> script;
-  hosts::ParseKeyScript(options.keys, script, error);
-  run->host = std::make_unique<hosts::HeadlessHost>(std::move(script), options.runFor);
+  run->host = std::make_unique<hosts::HeadlessHost>(options.keys, options.runFor);
   ProgramRun* raw = run.get();
   run->host->player().SetSnapSink(
       [raw](const std::string& file, const pc::Frame& frame) { raw->snaps[file] = frame; });

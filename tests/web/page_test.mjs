@@ -263,11 +263,17 @@ test('options from the address: wrong ones are named on the page, broken escapes
   try {
     for (const [query, said] of [['?seed=%E0%A4%A', /--seed: bad number '%E0%A4%A'/],
                                  ['?keys=d%20bogus', /bogus/],
-                                 ['?bogus=1', /unknown option '--bogus=1'/]]) {
+                                 ['?bogus=1', /unknown option '--bogus=1'/],
+                                 // A flag's bare name is the flag, as the program's table has it.
+                                 ['?headless', /the page has only the browser's host/]]) {
       await browser.navigate(base + query);
       await browser.waitFor('/the run has ended/.test(document.getElementById("console").textContent)', 10);
       assert.match(await consoleText(), said, query);
     }
+    // The page's own special word of old: "stats" is --stats.
+    await browser.navigate(`${base}?seed=7&stats&keys=esc`);
+    const ended = await browser.waitFor('zentrovaPage.ended', 10);
+    assert.match(ended.stats, /^run [0-9.]+ s, [0-9.]+ steps\/s, [0-9.]+ frames\/s$/);
     // The system's option help, as on the desktop.
     await browser.navigate(`${base}?%3F`);
     await browser.waitFor('/Command line parameters/.test(document.getElementById("console").textContent)', 10);

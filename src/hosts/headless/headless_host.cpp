@@ -60,10 +60,7 @@ bool HeadlessHost::WaitForKey(pc::Pc& pc) {
 }
 
 int RunHeadless(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  std::vector<ScriptStep> script;
-  std::string error;
-  ParseKeyScript(options.keys, script, error);  // already checked with the options
-  HeadlessHost host(std::move(script), options.runFor);
+  HeadlessHost host(options.keys, options.runFor);
   const Signals signals;
   const int status = system(host, options, stats);
   for (const std::string& message : host.player().Errors()) {

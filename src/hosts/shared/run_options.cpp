@@ -10,8 +10,6 @@
 
 namespace zentrova::hosts {
 
-namespace {
-
 bool ParseUnsigned(const std::string& text, uint32_t& value) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   errno = 0;
@@ -22,6 +20,8 @@ bool ParseUnsigned(const std::string& text, uint32_t& value) {
   return true;
 }
 
+namespace {
+
 bool ParseSeconds(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -29,25 +29,182 @@ bool ParseSeconds(const std::string& text, double& value) {
   return end == text.c_str() + text.size() && value > 0 && value < 1e9;
 }
 
-}  // namespace
-
-std::optional<uint64_t> ParseWindowId(const std::string& text) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 16) return std::nullopt;
-  for (const char c : digits) {
-    const bool ok =
-        (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-    if (!ok) return std::nullopt;
+// The rows' `take`s: each stores its option or names what is wrong with it.
+bool TakeSeed(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  uint32_t seed = 0;
+  if (!ParseUnsigned(value, seed)) {
+    error = "--seed: bad number '" + value + "'";
+    return false;
   }
-  errno = 0;
-  const unsigned long long id = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
-  // 0 is no window; X ids have 29 bits.
-  if (errno != 0 || id == 0 || id > 0x1FFFFFFFull) return std::nullopt;
-  return id;
+  o.seed = seed;
+  return true;
 }
 
-bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+bool TakeKeys(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  return ParseKeyScript(value, o.keys, error);
+}
+
+bool TakeRunFor(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  double seconds = 0;
+  if (!ParseSeconds(value, seconds)) {
+    error = "--run-for: bad number of seconds '" + value + "'";
+    return false;
+  }
+  o.runFor = seconds;
+  return true;
+}
+
+bool TakeDataDir(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "--data-dir: empty folder name";
+    return false;
+  }
+  o.dataDir = value;
+  return true;
+}
+
+bool TakeAdapter(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  if (value == "vga") {
+    o.adapter = pc::Adapter::kVga;
+  } else if (value == "ega") {
+    o.adapter = pc::Adapter::kEga;
+  } else {
+    error = "--adapter: unknown adapter '" + value + "' (vga or ega)";
+    return false;
+  }
+  return true;
+}
+
+bool TakeRecord(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  RecordFormat format = RecordFormat::kGif;
+  if (!RecordFormatOf(value, format, error)) return false;
+  o.record.path = value;
+  return true;
+}
+
+bool TakeRecordNumber(RunOptions& o, std::string_view name, const std::string& value,
+                      std::string& error) {
+  const bool fps = name == "record-fps";
+  const uint32_t most = fps ? pc::kRetraceHz : kMaxRecordScale;
+  uint32_t number = 0;
+  if (!ParseUnsigned(value, number) || number < 1 || number > most) {
+    error = "--" + std::string(name) + ": bad number '" + value + "' (1 to " +
+            std::to_string(most) + ")";
+    return false;
+  }
+  if (fps) {
+    o.record.fps = static_cast<int>(number);
+  } else {
+    o.record.scale = static_cast<int>(number);
+  }
+  return true;
+}
+
+// A flag stores true in the field its name picks.
+bool TakeFlag(RunOptions& o, std::string_view name, const std::string&, std::string&) {
+  (name == "stats"           ? o.stats
+   : name == "record-aspect" ? o.record.aspect
+   : name == "screensaver"   ? o.screensaver
+   : name == "help"          ? o.help
+                             : o.version) = true;
+  return true;
+}
+
+constexpr OptionRow kCommonRows[] = {
+    {"seed", "N", "start the random source from N: a run that repeats", "7", TakeSeed},
+    {"keys", "SCRIPT",
+     "type keys from a script: single characters, esc, enter, space, tab, backspace, up, down, "
+     "left, right, f1..f12, alt+a..alt+z; +S waits S seconds; snap:FILE saves the screen (.png, "
+     "and .txt in a text mode)",
+     "g +1 snap:a.png esc", TakeKeys},
+    {"run-for", "S", "end the run after S seconds, as Esc would", "2.5", TakeRunFor},
+    {"data-dir", "DIR",
+     "keep the configuration and slot files in DIR (else in $ZENTROVA_HOME, "
+     "$XDG_CONFIG_HOME/zentrova or ~/.config/zentrova)",
+     "/tmp/zentrova", TakeDataDir},
+    {"adapter", "vga|ega", "the emulated adapter; with ega the program refuses to run", "ega",
+     TakeAdapter},
+    {"stats", "",
+     "at the end, one line on standard error: the run's length, steps and frames per second", "",
+     TakeFlag},
+    {"record", "FILE",
+     "record the screen: .gif, .webp (every frame, lossless), or - for raw frames on standard "
+     "output",
+     "-", TakeRecord},
+    {"record-fps", "N", "pictures a second: GIF 1 to 50 (50), the others 1 to 70 (70: every frame)",
+     "35", TakeRecordNumber},
+    {"record-scale", "N", "scale the recording N times, 1 to 8", "2", TakeRecordNumber},
+    {"record-aspect", "", "stretch the recording to 4:3 (320x240 for 320x200)", "", TakeFlag},
+    {"screensaver", "",
+     "the screensaver role: keys are the saver's (in a terminal any key ends the run), the "
+     "settings are read, never written",
+     "", TakeFlag},
+    {"help", "", "show this help", "", TakeFlag},
+    {"version", "", "show the version", "", TakeFlag},
+};
+
+// The recording's settings go with a recording; a GIF shows at most kMaxGifFps pictures a second.
+bool CheckRecording(const RunOptions& options, bool fpsGiven, bool settingGiven,
+                    std::string& error) {
+  if ((fpsGiven || settingGiven) && options.record.path.empty()) {
+    error = std::string(fpsGiven ? "--record-fps" : "--record-scale or --record-aspect") +
+            ": needs --record FILE";
+    return false;
+  }
+  RecordFormat format = RecordFormat::kGif;
+  if (fpsGiven && *options.record.fps > kMaxGifFps &&
+      RecordFormatOf(options.record.path, format, error) && format == RecordFormat::kGif) {
+    error =
+        "--record-fps: a GIF shows at most " + std::to_string(kMaxGifFps) + " pictures a second";
+    return false;
+  }
+  return true;
+}
+
+// `text` in lines of at most `width` characters, broken at spaces.
+std::vector<std::string> Wrap(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const std::string_view word =
+        text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    if (space == std::string_view::npos) break;
+    at = space + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::span<const OptionRow> CommonOptionRows() {
+  return kCommonRows;
+}
+
+bool TakeFrontEnd(RunOptions& options, std::string_view name, const std::string&, std::string&) {
+  options.frontEnd = name;
+  return true;
+}
+
+const OptionRow* FindOption(const OptionTable& table, std::string_view name) {
+  for (const OptionGroup& group : table) {
+    for (const OptionRow& row : group.rows) {
+      if (row.name == name) return &row;
+    }
+  }
+  return nullptr;
+}
+
+bool ParseRunOptions(int argc, const char* const* argv, const OptionTable& table,
+                     RunOptions& options, std::string& error) {
   options = RunOptions{};
   bool fpsGiven = false;
   bool recordSettingGiven = false;
@@ -65,198 +222,54 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    auto takeValue = [&]() -> bool {
-      if (value) return true;
+    const OptionRow* row = FindOption(table, std::string_view(name).substr(2));
+    if (row == nullptr) {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+    if (row->value.empty() && value) {
+      error = name + ": takes no value";
+      return false;
+    }
+    if (!row->value.empty() && !value) {
       if (i + 1 >= argc) {
         error = name + ": missing value";
         return false;
       }
       value = argv[++i];
-      return true;
-    };
-    auto noValue = [&]() -> bool {
-      if (!value) return true;
-      error = name + ": takes no value";
-      return false;
-    };
-    if (name == "--help" || name == "--version") {
-      if (!noValue()) return false;
-      (name == "--help" ? options.help : options.version) = true;
-      return true;
-    } else if (name == "--headless" || name == "--window" || name == "--terminal") {
-      if (!noValue()) return false;
-      options.host = name == "--headless" ? HostKind::kHeadless
-                     : name == "--window" ? HostKind::kWindow
-                                          : HostKind::kTerminal;
-    } else if (name == "--fullscreen") {
-      if (!noValue()) return false;
-      options.fullscreen = true;
-    } else if (name == "--integer-scale") {
-      if (!noValue()) return false;
-      options.integerScale = true;
-    } else if (name == "--present") {
-      if (!takeValue()) return false;
-      if (*value == "surface") {
-        options.present = PresentPath::kSurface;
-      } else if (*value == "renderer") {
-        options.present = PresentPath::kRenderer;
-      } else {
-        error = "--present: unknown path '" + *value + "' (surface or renderer)";
-        return false;
-      }
-    } else if (name == "--stats") {
-      if (!noValue()) return false;
-      options.stats = true;
-    } else if (name == "--seed") {
-      uint32_t seed = 0;
-      if (!takeValue()) return false;
-      if (!ParseUnsigned(*value, seed)) {
-        error = "--seed: bad number '" + *value + "'";
-        return false;
-      }
-      options.seed = seed;
-    } else if (name == "--keys") {
-      if (!takeValue()) return false;
-      std::vector<ScriptStep> steps;
-      if (!ParseKeyScript(*value, steps, error)) return false;
-      options.keys = *value;
-    } else if (name == "--run-for") {
-      double seconds = 0;
-      if (!takeValue()) return false;
-      if (!ParseSeconds(*value, seconds)) {
-        error = "--run-for: bad number of seconds '" + *value + "'";
-        return false;
-      }
-      options.runFor = seconds;
-    } else if (name == "--data-dir") {
-      if (!takeValue()) return false;
-      if (value->empty()) {
-        error = "--data-dir: empty folder name";
-        return false;
-      }
-      options.dataDir = *value;
-    } else if (name == "--adapter") {
-      if (!takeValue()) return false;
-      if (*value == "vga") {
-        options.adapter = pc::Adapter::kVga;
-      } else if (*value == "ega") {
-        options.adapter = pc::Adapter::kEga;
-      } else {
-        error = "--adapter: unknown adapter '" + *value + "' (vga or ega)";
-        return false;
-      }
-    } else if (name == "--root" || name == "--screensaver") {
-      if (!noValue()) return false;
-      (name == "--root" ? options.root : options.screensaver) = true;
-    } else if (name == "--window-id") {
-      if (!takeValue()) return false;
-      options.windowId = ParseWindowId(*value);
-      if (!options.windowId) {
-        error = "--window-id: bad window id '" + *value + "'";
-        return false;
-      }
-    } else if (name == "--display") {
-      uint32_t number = 0;
-      if (!takeValue()) return false;
-      if (!ParseUnsigned(*value, number) || number > 63) {
-        error = "--display: bad display number '" + *value + "' (0 for the first)";
-        return false;
-      }
-      options.display = static_cast<int>(number);
-    } else if (name == "--record") {
-      if (!takeValue()) return false;
-      RecordFormat format = RecordFormat::kGif;
-      if (!RecordFormatOf(*value, format, error)) return false;
-      options.record.path = *value;
-    } else if (name == "--record-fps" || name == "--record-scale") {
-      uint32_t number = 0;
-      if (!takeValue()) return false;
-      const bool fps = name == "--record-fps";
-      const uint32_t most = fps ? pc::kRetraceHz : kMaxRecordScale;
-      if (!ParseUnsigned(*value, number) || number < 1 || number > most) {
-        error = name + ": bad number '" + *value + "' (1 to " + std::to_string(most) + ")";
-        return false;
-      }
-      if (fps) {
-        options.record.fps = static_cast<int>(number);
-        fpsGiven = true;
-      } else {
-        options.record.scale = static_cast<int>(number);
-        recordSettingGiven = true;
-      }
-    } else if (name == "--record-aspect") {
-      if (!noValue()) return false;
-      options.record.aspect = true;
-      recordSettingGiven = true;
-    } else {
-      error = "unknown option '" + arg + "'";
-      return false;
     }
+    if (!row->take(options, row->name, value.value_or(""), error)) return false;
+    if (options.help || options.version) return true;
+    fpsGiven |= row->name == "record-fps";
+    recordSettingGiven |= row->name == "record-scale" || row->name == "record-aspect";
   }
-  if ((fpsGiven || recordSettingGiven) && options.record.path.empty()) {
-    error = std::string(fpsGiven ? "--record-fps" : "--record-scale or --record-aspect") +
-            ": needs --record FILE";
-    return false;
-  }
-  RecordFormat format = RecordFormat::kGif;
-  if (fpsGiven && *options.record.fps > kMaxGifFps &&
-      RecordFormatOf(options.record.path, format, error) && format == RecordFormat::kGif) {
-    error =
-        "--record-fps: a GIF shows at most " + std::to_string(kMaxGifFps) + " pictures a second";
-    return false;
-  }
-  return true;
+  return CheckRecording(options, fpsGiven, recordSettingGiven, error);
 }
 
-std::string HelpText() {
-  struct Line {
-    const char* option;
-    const char* text;
-  };
-  static constexpr Line kLines[] = {
-      {"--window", "show the program in a window"},
-      {"--terminal", "show it in the terminal"},
-      {"--headless", "no display; a virtual clock, as fast as the CPU allows"},
-      {"", "(none of the three: the window when there is a display,"},
-      {"", "else the terminal)"},
-      {"--fullscreen", "start the window full screen (Alt+Enter toggles)"},
-      {"--display N", "the display --fullscreen fills, 0 for the first"},
-      {"--integer-scale", "scale the window's picture by whole numbers only"},
-      {"--present surface|renderer", ""},
-      {"", "how the window sends what changed: to the X server"},
-      {"", "(surface, the default on X11) or by SDL's renderer with"},
-      {"", "vsync (the default elsewhere)"},
-      {"--seed N", "start the random source from N: a run that repeats"},
-      {"--keys SCRIPT", "type keys from a script: single characters, esc, enter,"},
-      {"", "space, tab, backspace, up, down, left, right, f1..f12,"},
-      {"", "alt+a..alt+z; +S waits S seconds; snap:FILE saves the"},
-      {"", "screen (.png, and .txt in a text mode)"},
-      {"--run-for S", "end the run after S seconds, as Esc would"},
-      {"--data-dir DIR", "keep the configuration and slot files in DIR (else in"},
-      {"", "$ZENTROVA_HOME, $XDG_CONFIG_HOME/zentrova or"},
-      {"", "~/.config/zentrova)"},
-      {"--adapter vga|ega", "the emulated adapter; with ega the program refuses to run"},
-      {"--stats", "at the end, one line on standard error: the run's length,"},
-      {"", "steps and frames per second"},
-      {"--record FILE", "record the screen: .gif, .webp (every frame, lossless), or"},
-      {"", "- for raw frames on standard output"},
-      {"--record-fps N", "pictures a second: GIF 1 to 50 (50), the others 1 to 70"},
-      {"", "(70: every frame)"},
-      {"--record-scale N", "scale the recording N times, 1 to 8"},
-      {"--record-aspect", "stretch the recording to 4:3 (320x240 for 320x200)"},
-      {"--screensaver", "the screensaver role: keys are the saver's (in a terminal"},
-      {"", "any key ends the run), the settings are read, never written"},
-      {"--root", "screensaver: draw on the desktop's root window"},
-      {"--window-id ID", "screensaver: draw into the X window ID (also taken from"},
-      {"", "XSCREENSAVER_WINDOW)"},
-      {"--help", "show this help"},
-      {"--version", "show the version"},
-  };
-  std::string text = "Usage: zentrova [OPTION]... [SYSTEM OPTION]...\n\n";
-  for (const Line& line : kLines) {
-    char row[160];
-    std::snprintf(row, sizeof row, "  %-18s %s\n", line.option, line.text);
-    text += row;
+std::string HelpText(const OptionTable& table) {
+  // The option and its value in a column of their own; a longer one has the text below it.
+  constexpr size_t kIndent = 2, kColumn = 18, kWidth = 79;
+  constexpr size_t kTextAt = kIndent + kColumn + 1;
+  std::string text = "Usage: zentrova [OPTION]... [SYSTEM OPTION]...\n";
+  for (const OptionGroup& group : table) {
+    text += "\n";
+    for (const std::string& line : Wrap(group.title, kWidth)) text += line + "\n";
+    for (const OptionRow& row : group.rows) {
+      std::string option = "--" + std::string(row.name);
+      if (!row.value.empty()) option += " " + std::string(row.value);
+      std::string line = std::string(kIndent, ' ') + option;
+      bool first = true;
+      for (const std::string& words : Wrap(row.help, kWidth - kTextAt)) {
+        if (!first || option.size() > kColumn) {
+          text += line + "\n";
+          line.clear();
+        }
+        line.resize(kTextAt, ' ');
+        line += words;
+        first = false;
+      }
+      text += line + "\n";
+    }
   }
   text +=
       "\nThe system's own options have no dashes and mix with these: dl, po, x, y, t, c,\n"

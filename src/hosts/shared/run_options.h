@@ -3,14 +3,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "hosts/shared/key_script.h"
 #include "pc/pc.h"
 
 namespace zentrova::hosts {
 
-enum class HostKind { kAuto, kHeadless, kWindow, kTerminal };
 // How the window sends its pixels to the display: kAuto picks one for the video driver.
 enum class PresentPath { kAuto, kSurface, kRenderer };
 
@@ -23,13 +25,12 @@ struct RecordOptions {
 };
 
 struct RunOptions {
-  HostKind host = HostKind::kAuto;
-  bool fullscreen = false;
-  bool integerScale = false;
-  PresentPath present = PresentPath::kAuto;
+  // The front-end named by its flag (--window: "window"); empty: chosen by the program.
+  std::string frontEnd;
+
   bool stats = false;
   std::optional<uint32_t> seed;
-  std::string keys;              // the --keys script
+  std::vector<ScriptStep> keys;  // the --keys script, parsed once with the options
   std::optional<double> runFor;  // seconds of the host's clock
   std::optional<std::string> dataDir;
   pc::Adapter adapter = pc::Adapter::kVga;
@@ -37,27 +38,61 @@ struct RunOptions {
   bool help = false;
   bool version = false;
   RecordOptions record;
-  // The screensaver role: draw into a window of the saver's (--window-id, or the id in
-  // XSCREENSAVER_WINDOW) or into the root window (--root); the keys belong to the saver, and
-  // the configuration is read but never written.
-  // --screensaver alone: the role on the front-end chosen (in a terminal any key ends it).
-  std::optional<uint64_t> windowId;
-  bool root = false;
+  // --screensaver: the screensaver role on the front-end chosen: the keys belong to the saver (in
+  // a terminal any key ends it) and the configuration is read but never written.
   bool screensaver = false;
   bool ScreensaverRole() const { return screensaver || root || windowId.has_value(); }
-  // --display N: the display (counted from 0) that --fullscreen fills.
-  std::optional<int> display;
+
+  // The window's, declared by it (hosts/window/window_options.h).
+  bool fullscreen = false;
+  std::optional<int> display;  // the display (counted from 0) that --fullscreen fills
+  bool integerScale = false;
+  PresentPath present = PresentPath::kAuto;
+  // The screensaver role in a window of the saver's (--window-id, or the id in
+  // XSCREENSAVER_WINDOW) or in the root window (--root).
+  std::optional<uint64_t> windowId;
+  bool root = false;
+
   // argv[0] and the system's own options, in order, for StartUp.
   std::vector<std::string> systemArgs;
 };
 
-// Splits argv into modern and system options. On a wrong modern option returns false with a
-// one-line message naming it. --help and --version end the parse where they stand.
-bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
-// What --help prints: the modern options and a word on the system's own.
-std::string HelpText();
-// An X window id as XSCREENSAVER_WINDOW and --window-id give it: decimal, or hex after 0x.
-std::optional<uint64_t> ParseWindowId(const std::string& text);
+// One modern option: --NAME, or --NAME VALUE (and --NAME=VALUE) when it takes a value. Each
+// front-end declares the options only it carries out; the program puts them all in one table.
+struct OptionRow {
+  std::string_view name;   // without the dashes
+  std::string_view value;  // its placeholder in --help ("N", "vga|ega"); empty: a flag
+  std::string_view help;   // for --help, wrapped there
+  // A value it takes: the tests give every row its example.
+  std::string_view example;
+  // Stores the option (`value` empty for a flag); false with a one-line message naming it.
+  bool (*take)(RunOptions& options, std::string_view name, const std::string& value,
+               std::string& error);
+};
+// Rows under a heading of --help.
+struct OptionGroup {
+  std::string_view title;
+  std::vector<OptionRow> rows;
+};
+using OptionTable = std::vector<OptionGroup>;
+
+// The options every front-end takes: the run's, the recording's, the screensaver role, --help
+// and --version.
+std::span<const OptionRow> CommonOptionRows();
+// The `take` of a front-end's own flag: options.frontEnd becomes its name.
+bool TakeFrontEnd(RunOptions& options, std::string_view name, const std::string& value,
+                  std::string& error);
+// The row of --NAME, or nullptr.
+const OptionRow* FindOption(const OptionTable& table, std::string_view name);
+
+// Splits argv into modern and system options by `table`. On a wrong modern option returns false
+// with a one-line message naming it. --help and --version end the parse where they stand.
+bool ParseRunOptions(int argc, const char* const* argv, const OptionTable& table,
+                     RunOptions& options, std::string& error);
+// A decimal number without a sign that fits 32 bits, as the options take them.
+bool ParseUnsigned(const std::string& text, uint32_t& value);
+// What --help prints: `table`'s options by group and a word on the system's own.
+std::string HelpText(const OptionTable& table);
 
 struct RunStats {
   int64_t micros = 0;   // the run's length on the host's clock

@@ -13,7 +13,6 @@
 #include <sys/prctl.h>
 #endif
 
-#include "hosts/shared/key_script.h"
 #include "hosts/shared/signals.h"
 
 namespace zentrova::hosts {
@@ -47,15 +46,10 @@ void WatchSignals(Signals& signals, int stop, ThreadedHost& host, Display& displ
 
 int RunThreaded(const RunOptions& options, RunStats& stats, const SystemEntry& system,
                 const MakeDisplay& make) {
-  std::vector<ScriptStep> script;
-  std::string error;
-  if (!ParseKeyScript(options.keys, script, error)) {
-    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
-    return 2;
-  }
-  ThreadedHost host(options.runFor, std::move(script));
+  ThreadedHost host(options.runFor, options.keys);
   std::unique_ptr<Display> display = make(host);
   Signals signals(display->MoreSignals());
+  std::string error;
   if (!display->Open(error)) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;

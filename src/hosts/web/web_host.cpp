@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/web/dom_keys.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/script_player.h"
 #include "hosts/shared/typematic.h"
+#include "hosts/web/dom_keys.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 
@@ -268,11 +268,8 @@ Bridge& ThePage() {
 }  // namespace
 
 int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  std::vector<ScriptStep> script;
-  std::string error;
-  ParseKeyScript(options.keys, script, error);  // already checked with the options
   Bridge& page = ThePage();
-  WebHost host(options.runFor, std::move(script), page.snaps);
+  WebHost host(options.runFor, options.keys, page.snaps);
   page.host = &host;
   const int status = system(host, options, stats);
   host.PresentLast();

@@ -1,0 +1,89 @@
+#include "app/front_ends.h"
+
+#include "hosts/headless/headless_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/window/window_options.h"
+#ifdef ZENTROVA_HAVE_WINDOW
+#include "hosts/window/window_host.h"
+#endif
+
+namespace zentrova::app {
+
+namespace {
+
+using namespace hosts;
+
+bool Always() {
+  return true;
+}
+
+#ifdef ZENTROVA_HAVE_WINDOW
+constexpr auto kWindowAvailable = DisplayAvailable;
+constexpr auto kRunWindow = RunWindow;
+#else
+constexpr bool (*kWindowAvailable)() = nullptr;
+constexpr int (*kRunWindow)(const RunOptions&, RunStats&, const SystemEntry&) = nullptr;
+#endif
+
+const FrontEnd kFrontEnds[] = {
+    {.name = "window",
+     .help = "show the program in a window; the default where there is a display",
+     .available = kWindowAvailable,
+     .run = kRunWindow,
+     .missing = "this build has no window host (SDL2 was not found)",
+     .required = WantsXWindow,
+     .needs = "--root and --window-id draw into an X window",
+     .fromEnvironment = TakeSaverWindow},
+    {.name = "terminal",
+     .help = "show it in the terminal; the default where there is none and standard input and "
+             "output are a terminal",
+     .available = TerminalAvailable,
+     .run = RunTerminal,
+     .drawsOnStandardOutput = true},
+    {.name = "headless",
+     .help = "no display; a virtual clock, as fast as the CPU allows",
+     .available = Always,
+     .automatic = false,
+     .run = RunHeadless},
+};
+
+const FrontEnd* Find(std::span<const FrontEnd> frontEnds, std::string_view name) {
+  for (const FrontEnd& f : frontEnds) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const FrontEnd> FrontEnds() {
+  return kFrontEnds;
+}
+
+const FrontEnd* ChooseFrontEnd(RunOptions& options, std::string& error,
+                               std::span<const FrontEnd> frontEnds) {
+  const FrontEnd* chosen = Find(frontEnds, options.frontEnd);
+  for (const FrontEnd& f : frontEnds) {
+    if (f.fromEnvironment && (chosen == nullptr || chosen == &f) &&
+        !f.fromEnvironment(options, error)) {
+      return nullptr;
+    }
+  }
+  for (const FrontEnd& f : frontEnds) {
+    if (!f.required || !f.required(options)) continue;
+    if (chosen != nullptr && chosen != &f) {
+      error = std::string(f.needs) + ": not with --" + std::string(chosen->name);
+      return nullptr;
+    }
+    chosen = &f;
+  }
+  for (const FrontEnd& f : frontEnds) {
+    if (chosen == nullptr && f.automatic && f.available && f.available()) chosen = &f;
+  }
+  if (chosen == nullptr) {
+    error = "no display and no terminal to show the animation on; use --headless";
+  }
+  return chosen;
+}
+
+}  // namespace zentrova::app
