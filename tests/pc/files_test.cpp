@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::FileSizeLimit;
 using testing::ReadFile;
 
 void Put(const fs::path& path, const std::string& bytes) {
@@ -182,25 +183,6 @@ TEST_F(Files, AReadOnlyFolderOrFileIsLeftAsItWas) {
 }
 
 // The file size limit makes every write past it fail, as a full disk does (for root as well).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(Files, AFailedSaveSaysWhyAndLeavesTheOldFileWholeAndNothingBesideIt) {
   struct Case {
     const char* name;

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::FileSizeLimit;
 using testing::ReadFile;
 
 // A machine in mode 13h whose data folder and current folder are `folder`.
@@ -130,25 +131,6 @@ TEST_F(Saves, ASymbolicLinkIsFollowedItsTargetReplacedAndTheLinkKept) {
 }
 
 // The file size limit makes every write past it fail, as a full disk does (for root as well).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(Saves, AFullDiskLeavesTheOldFileWhole) {
   for (const SaveCase& c : kSaves) {
     for (const int slot : {0, 1}) {  // a slot replaced, a slot added

@@ -2,6 +2,9 @@
 // Helpers shared by the tests: a PC on a virtual clock, and whole-program runs.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdint>
@@ -134,6 +137,27 @@ class InFreshFolder : public ::testing::Test {
 
  private:
   std::filesystem::path previous_;
+};
+
+// While it lives, every write past `bytes` fails as on a full disk (for root as well), without
+// the signal that would end the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
 };
 
 }  // namespace zentrova::testing
