@@ -189,6 +189,12 @@ class GifEncoder : public Encoder {
       GifPixelType* line = image.pixels.data() + static_cast<size_t>(y) * image.width + left;
       if (EGifPutLine(gif_, line, right - left) != GIF_OK) return Failed(gif_->Error);
     }
+    // giflib keeps its own copy of a picture's colour table until the next picture with one,
+    // and its close does not free the last: free it here, once the picture is written.
+    if (gif_->Image.ColorMap) {
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
     return true;
   }
 
