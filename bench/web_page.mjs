@@ -1,17 +1,71 @@
 // The page in headless chromium: its size (wasm + JS + HTML, raw and gzipped), the time from
-// navigation to the first frame presented, and, over a run at default settings, the frames
-// presented per second and the CPU of all of chromium's processes, running and paused.
-// Usage: node bench/web_page.mjs [PAGE_FOLDER] [seconds]   (after cmake --build --preset web)
+// navigation to the first frame presented, over a run at default settings the frames presented
+// per second and the CPU of all of chromium's processes, running and paused, and the steps/s of
+// a seeded run against the native headless host's (the page's --stats, on its virtual clock, and
+// the steps per second of real time the run took).
+// Usage: node bench/web_page.mjs [PAGE_FOLDER] [seconds] [--steps] [--runs=N] [--firefox]
+//   (after cmake --build --preset web; ZENTROVA_BIN names the native program, build/ci/zentrova
+//   by default). --steps: the steps/s alone, N runs; --firefox: that in headless Firefox
+//   (node --experimental-websocket before node 22).
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join, resolve } from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { Browser, findChromium } from '../tests/web/cdp.mjs';
+import { Firefox, findFirefox } from '../tests/web/bidi.mjs';
 import { servePage } from '../scripts/serve_page.mjs';
 
-const folder = resolve(process.argv[2] ?? 'build/web/page');
-const seconds = Number(process.argv[3] ?? 30);
+const flags = process.argv.slice(2).filter(a => a.startsWith('--'));
+const places = process.argv.slice(2).filter(a => !a.startsWith('--'));
+const folder = resolve(places[0] ?? 'build/web/page');
+const seconds = Number(places[1] ?? 30);
+const stepsOnly = flags.includes('--steps') || flags.includes('--firefox');
+const runs = Number((flags.find(f => f.startsWith('--runs=')) ?? '--runs=1').slice(7));
+const firefox = flags.includes('--firefox');
+const native = resolve(process.env.ZENTROVA_BIN ?? 'build/ci/zentrova');
 const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+const SEED = 4;
+
+const server = await servePage(folder);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const chromium = findChromium();
+
+// "run 30.000 s, 897.1 steps/s, 60.0 frames/s"
+function parseStats(line) {
+  const m = line.match(/run ([0-9.]+) s, ([0-9.]+) steps\/s/);
+  if (!m) throw new Error(`no stats in: ${line}`);
+  return { seconds: Number(m[1]), stepsPerSecond: Number(m[2]) };
+}
+
+// The same seeded run on the native headless host and in the page.
+async function stepsAgainstHeadless() {
+  const r = spawnSync(native, ['--headless', '--seed', String(SEED), '--run-for', String(seconds),
+                               '--stats'], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${native}: ${r.stderr}`);
+  const headless = parseStats(r.stderr);
+  const browserName = firefox ? 'firefox' : 'chromium';
+  console.log(`headless host, seed ${SEED}, ${seconds} s: ${r.stderr.trim()}`);
+  for (let i = 0; i < runs; ++i) {
+    const browser = firefox ? await Firefox.launch(findFirefox()) : await Browser.launch(chromium);
+    await browser.navigate(`${base}?seed=${SEED}&run-for=${seconds}&stats`);
+    const ended = await browser.waitFor('zentrovaPage.ended', 2 * seconds + 60);
+    const wall = (await browser.evaluate('zentrovaPage.endedAt - zentrovaPage.startedAt')) / 1000;
+    await browser.close();
+    const page = parseStats(ended.stats);
+    const steps = page.stepsPerSecond * page.seconds;
+    const real = steps / wall;
+    console.log(`${browserName} page: ${ended.stats}; ${wall.toFixed(3)} s of real time, ` +
+                `${real.toFixed(1)} steps per real second; against the headless host: ` +
+                `--stats ${(page.stepsPerSecond / headless.stepsPerSecond).toFixed(4)}, ` +
+                `real ${(real / headless.stepsPerSecond).toFixed(4)}`);
+  }
+}
+
+if (stepsOnly) {
+  await stepsAgainstHeadless();
+  server.close();
+  process.exit(0);
+}
 
 let raw = 0, zipped = 0;
 for (const name of ['index.html', 'zentrova.js', 'zentrova.wasm']) {
@@ -46,10 +100,6 @@ function treeCpu(root) {
   return total;
 }
 
-const server = await servePage(folder);
-const base = `http://127.0.0.1:${server.address().port}/`;
-const chromium = findChromium();
-
 const firsts = [];
 for (let i = 0; i < 5; ++i) {
   const browser = await Browser.launch(chromium);
@@ -80,4 +130,5 @@ for (const [what, keys] of [['running', ''], ['paused by Space', '&keys=%2B1%20s
   console.log(`  the page's --stats: ${ended.stats}`);
   await browser.close();
 }
+await stepsAgainstHeadless();
 server.close();

@@ -281,3 +281,23 @@ test('options from the address: wrong ones are named on the page, broken escapes
     await browser.close();
   }
 });
+
+// The page runs the PC on the headless host's virtual clock, held back against real time: a
+// seeded run makes the same steps in the same time, whatever the browser's timers cost.
+test('a seeded run makes the headless host\'s steps in its --run-for time', async () => {
+  const r = spawnSync(native, ['--headless', '--seed', '4', '--run-for', '5', '--stats'], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  const steps = line => line.match(/^run [0-9.]+ s, [0-9.]+ steps\/s/)?.[0];
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(`${base}?seed=4&run-for=5&stats`);
+    const ended = await browser.waitFor('zentrovaPage.ended', 30);
+    assert.ok(steps(ended.stats), ended.stats);
+    assert.equal(steps(ended.stats), steps(r.stderr.trim()));
+    // Held back: the run took its five seconds of real time.
+    const wall = await browser.evaluate('zentrovaPage.endedAt - zentrovaPage.startedAt');
+    assert.ok(wall >= 5000, `${wall} ms`);
+  } finally {
+    await browser.close();
+  }
+});

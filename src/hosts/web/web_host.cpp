@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/shared/paced_clock.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/script_player.h"
@@ -63,7 +64,8 @@ namespace zentrova::hosts {
 
 namespace {
 
-// The browser gets its turn at least this often while the system polls without sleeping.
+// The browser gets its turn at least this often (real time) while the PC catches up without
+// sleeping.
 constexpr int64_t kYieldMicros = 8'000;
 constexpr size_t kKeyQueueLimit = 64;
 constexpr size_t kTypedLogLimit = 256;
@@ -73,34 +75,35 @@ using Snaps = std::map<std::string, std::vector<uint8_t>>;
 class WebHost : public pc::Host {
  public:
   WebHost(std::optional<double> runForSeconds, std::vector<ScriptStep> script, Snaps& snaps)
-      : start_(emscripten_get_now()), player_(std::move(script)), snaps_(&snaps) {
+      : start_(emscripten_get_now()),
+        calendarStart_(static_cast<uint32_t>(std::time(nullptr))),
+        player_(std::move(script)),
+        snaps_(&snaps) {
     if (runForSeconds) endAt_ = static_cast<int64_t>(std::llround(*runForSeconds * 1e6));
     player_.SetSnapSink([this](const std::string& file, const pc::Frame& frame) {
       (*snaps_)[file] = EncodeStoredPng(RenderIndexed(frame));
     });
   }
 
-  int64_t Micros() override {
-    return static_cast<int64_t>((emscripten_get_now() - start_) * 1000.0);
+  int64_t Micros() override { return Now(); }
+  uint32_t CalendarSeconds() override {
+    return calendarStart_ + static_cast<uint32_t>(clock_.now() / 1'000'000);
   }
-  uint32_t CalendarSeconds() override { return static_cast<uint32_t>(std::time(nullptr)); }
 
   bool WaitUntil(pc::Pc& pc, int64_t micros) override {
     Attach(pc);
-    for (;;) {
-      if (Ended()) return false;
-      const int64_t now = Micros();
-      if (now >= micros) break;
-      Sleep(micros - now);
-    }
+    if (Ended()) return false;
+    clock_.AdvanceTo(endAt_ ? std::min(micros, *endAt_) : micros);
     // Keys are typed only when the program looks for one, as on the headless host.
+    Pace();
     return !Ended();
   }
 
   bool Look(pc::Pc& pc) override {
     Attach(pc);
-    if (Micros() - lastYield_ >= kYieldMicros) Sleep(0);
+    clock_.Look();
     Serve(pc);
+    Pace();
     // As in the window, a used-up script leaves the run going.
     return !Ended();
   }
@@ -108,16 +111,21 @@ class WebHost : public pc::Host {
   bool WaitForKey(pc::Pc& pc) override {
     Attach(pc);
     for (;;) {
+      // The clock follows real time while the PC waits: --run-for and the script's pauses run on.
+      clock_.Resume(RealMicros());
       Serve(pc);
       if (!pc.KeyboardEmpty()) return true;
       if (Ended()) return false;
       // Wake for the next script step, the end of the run, or a key (the page wakes us).
       int64_t until = INT64_MAX;
-      if (!player_.Done()) until = std::min(until, std::max(player_.DueAt(), Micros() + 1000));
+      if (!player_.Done()) {
+        until = std::min(until, std::max(player_.DueAt(), clock_.now() + 1000));
+      }
       if (endAt_) until = std::min(until, *endAt_);
       until = std::min(until, typematic_.NextDue(pc.TypematicDelayMs(), pc.TypematicRate()));
-      const double ms = until == INT64_MAX ? 1000.0 : (until - Micros()) / 1000.0;
-      lastYield_ = Micros();
+      const double ms =
+          until == INT64_MAX ? 1000.0 : (clock_.RealAt(until) - RealMicros()) / 1000.0;
+      lastYield_ = RealMicros();
       waitingForKey_ = true;
       zentrova_js_wait(std::ceil(std::clamp(ms, 0.0, 1000.0)));
       waitingForKey_ = false;
@@ -132,7 +140,7 @@ class WebHost : public pc::Host {
   // the PC keyboard repeats a held key at its own typematic rate.
   void KeyDown(int key, pc::KeyPair pair) {
     if (keys_.size() < kKeyQueueLimit) keys_.push_back(pair);
-    typematic_.Press(key, pair, Micros());
+    typematic_.Press(key, pair, Now());
   }
   void KeyUp(int key) { typematic_.Release(key); }
   void AllKeysUp() { typematic_.ReleaseAll(); }
@@ -142,7 +150,7 @@ class WebHost : public pc::Host {
   // asking until zentrova_js_resume.
   Presented Present() {
     if (pc_ == nullptr) return Presented::kNo;
-    const BlinkPhase phase = BlinkPhaseAt(Micros());
+    const BlinkPhase phase = BlinkPhaseAt(Now());
     // The adapter changes only while the program runs: no run since the last look, no new frame.
     if (presented_ && runs_ == shownRuns_) {
       if (!shownBlinks_) return waitingForKey_ ? Presented::kIdle : Presented::kNo;
@@ -204,13 +212,43 @@ class WebHost : public pc::Host {
   }
   bool Ended() {
     if (endRequested_) return true;
-    if (endAt_ && Micros() >= *endAt_) return true;
+    if (endAt_ && clock_.now() >= *endAt_) return true;
     return false;
   }
-  // Whole milliseconds, rounded up: a remainder slept on its own would cost a timer's 4 ms.
-  void Sleep(int64_t micros) {
-    lastYield_ = Micros();
-    zentrova_js_wait(static_cast<double>(std::min<int64_t>((micros + 999) / 1000, 1000)));
+  int64_t RealMicros() const {
+    return static_cast<int64_t>((emscripten_get_now() - start_) * 1000.0);
+  }
+  // The PC's clock, also for the page's side (a frame's blink, a key's press): while the PC
+  // waits for a key it follows real time.
+  int64_t Now() {
+    if (waitingForKey_) clock_.Resume(RealMicros());
+    return clock_.now();
+  }
+  // Once a period of the PC's time: sleeps where its virtual time is ahead of real time, and
+  // otherwise gives the browser its turn (frames, keys, the files' saving) at least every
+  // kYieldMicros of real time.
+  void Pace() {
+    if (!clock_.SyncDue()) return;
+    const int64_t real = RealMicros();
+    const int64_t aheadMicros = clock_.Sync(real);
+    if (aheadMicros >= 1000) {
+      SleepUntil(real + aheadMicros);
+    } else if (real - lastYield_ >= kYieldMicros) {
+      lastYield_ = real;
+      zentrova_js_wait(0);
+    }
+  }
+  // In whole milliseconds, rounded down: the browser wakes late rather than early, and what is
+  // left of a millisecond is slept at the next sync. A key wakes the wait; it sleeps on.
+  void SleepUntil(int64_t realMicros) {
+    for (;;) {
+      if (endRequested_) return;
+      const int64_t now = RealMicros();
+      lastYield_ = now;
+      const int64_t ms = (realMicros - now) / 1000;
+      if (ms <= 0) return;
+      zentrova_js_wait(static_cast<double>(std::min<int64_t>(ms, 1000)));
+    }
   }
   // Types the script's keys and the page's keys, each only into an empty keyboard so that no
   // flush of the system swallows one.
@@ -229,8 +267,10 @@ class WebHost : public pc::Host {
     }
   }
 
-  const double start_;
-  std::optional<int64_t> endAt_;
+  const double start_;  // emscripten_get_now() milliseconds
+  const uint32_t calendarStart_;
+  PacedClock clock_;
+  std::optional<int64_t> endAt_;  // virtual microseconds
   ScriptPlayer player_;
   bool endRequested_ = false;
   pc::Pc* pc_ = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
-// The browser front-end: the system runs on the page's own thread and gives the browser its turn
-// at every sleep and, at least once a display refresh, at a key poll (the waits unwind through
-// Asyncify). The page presents from requestAnimationFrame, types keys from its keyboard events
-// and plays the tone through Web Audio; see page/index.html.
+// The browser front-end: the system runs on the page's own thread, on the virtual clock of the
+// other real-time front-ends (PacedClock): held back against real time once a period of the
+// PC's 70 Hz refresh, it gives the browser its turn there, sleeping where it is ahead (the waits
+// unwind through Asyncify). The page presents from requestAnimationFrame at the browser's own
+// refresh, whatever the PC's, types keys from its keyboard events and plays the tone through Web
+// Audio; see page/index.html.
 
 #include "hosts/shared/run_options.h"
 #include "hosts/shared/system_entry.h"
