@@ -1,5 +1,6 @@
 #include "hosts/shared/journal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -217,6 +218,7 @@ bool ParseJournal(std::string_view text, Journal& journal, std::string& error) {
       journal.end = JournalEnd{micros, call};
     }
   }
+  number = std::max(number, 1);
   if (!header) return fail("not a journal: no 'zentrova journal 1' line");
   if (!seed || !calendar) return fail(std::string("no ") + (seed ? "calendar" : "seed") + " line");
   return true;
