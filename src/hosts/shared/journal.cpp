@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -74,10 +75,15 @@ bool ParseNumber(const std::string& text, Number& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The shortest decimal that reads back as `value` (not every standard library has the floating
+// std::to_chars).
 std::string Shortest(double value) {
-  char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return ec == std::errc() ? std::string(text, end) : std::to_string(value);
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
 }
 
 // Checks an option line's argument as the command line would take it.
