@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 2;
   }
+  if (!PrepareJournal(options, error)) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
+    return 2;
+  }
   if (frontEnd->drawsOnStandardOutput && options.record.path == "-") {
     // The frames would be written into the very screen that shows them.
     std::fprintf(stderr,

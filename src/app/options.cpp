@@ -1,7 +1,13 @@
 #include "app/options.h"
 
+#include <cstring>
+#include <memory>
+#include <random>
+
 #include "app/front_ends.h"
+#include "hosts/shared/journal.h"
 #include "hosts/window/window_options.h"
+#include "pc/files.h"
 
 namespace zentrova::app {
 
@@ -32,6 +38,71 @@ const hosts::OptionTable& ProgramOptions() {
 bool ParseProgramOptions(int argc, const char* const* argv, hosts::RunOptions& options,
                          std::string& error) {
   return hosts::ParseRunOptions(argc, argv, ProgramOptions(), options, error);
+}
+
+namespace {
+
+// The run the journal at options.replayPath describes, in place of the options' own.
+bool ApplyReplay(hosts::RunOptions& options, std::string& error) {
+  auto journal = std::make_shared<hosts::Journal>();
+  if (!hosts::ReadJournal(options.replayPath, *journal, error)) return false;
+  // What shapes the run is the journal's; the front-end, its display, the data folder, the
+  // recording and the figures may be chosen anew.
+  for (const std::string& name : options.given) {
+    bool kept = name == "seed" || name == "keys";
+    for (const std::string_view k : hosts::JournalOptionNames()) kept |= k == name;
+    if (kept) {
+      error = "--replay: --" + name + " is the journal's; not with --replay";
+      return false;
+    }
+  }
+  if (options.systemArgs.size() > 1) {
+    error = "--replay: the system's options (" + options.systemArgs[1] +
+            ") are the journal's; not with --replay";
+    return false;
+  }
+  std::vector<const char*> argv = {options.systemArgs[0].c_str()};
+  for (const std::string& option : journal->options) argv.push_back(option.c_str());
+  hosts::RunOptions run;
+  if (!hosts::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), ProgramOptions(), run,
+                              error)) {
+    error = options.replayPath + ": " + error;
+    return false;
+  }
+  if (options.ScreensaverRole() && !run.screensaver) {
+    error = "--replay: the journal's run was not in the screensaver role";
+    return false;
+  }
+  options.seed = journal->seed;
+  options.runFor = run.runFor;
+  options.adapter = run.adapter;
+  options.screensaver = run.screensaver;
+  options.systemArgs = run.systemArgs;
+  options.replay = std::move(journal);
+  return true;
+}
+
+}  // namespace
+
+bool PrepareJournal(hosts::RunOptions& options, std::string& error) {
+  if (!options.replayPath.empty() && !ApplyReplay(options, error)) return false;
+  if (options.journal.empty()) return true;
+  for (const std::string& arg : options.systemArgs) {
+    if (arg.find('\n') != std::string::npos) {
+      error = "--journal: a system option with a line break cannot be kept";
+      return false;
+    }
+  }
+  // The journal's run must be the same on a replay: its seed is drawn now and kept.
+  if (!options.seed) options.seed = std::random_device{}();
+  pc::AtomicFile probe;
+  if (!probe.Open(options.journal)) {
+    error =
+        "--journal: " + options.journal + ": cannot write (" + std::strerror(probe.error()) + ")";
+    return false;
+  }
+  probe.Abandon();
+  return true;
 }
 
 std::string ProgramHelp() {

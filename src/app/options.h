@@ -14,6 +14,11 @@ const hosts::OptionTable& ProgramOptions();
 // ParseRunOptions with ProgramOptions().
 bool ParseProgramOptions(int argc, const char* const* argv, hosts::RunOptions& options,
                          std::string& error);
+// --replay and --journal, once the front-end is chosen: reads the replay's journal (a bad one is
+// refused with the file and the line) and gives the run its seed, calendar and options, refusing
+// those given beside it that the journal decides; for a journal, draws the seed when none is
+// given and checks that the file can be written. False with a one-line message.
+bool PrepareJournal(hosts::RunOptions& options, std::string& error);
 // What --help prints.
 std::string ProgramHelp();
 

@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zentrova: the page has only the browser's host\n");
     return 2;
   }
+  if (!options.journal.empty() || !options.replayPath.empty()) {
+    std::fprintf(stderr, "zentrova: --journal and --replay: not on the page yet\n");
+    return 2;
+  }
   if (options.dataDir) {
     std::fprintf(stderr, "zentrova: --data-dir: the page keeps its files in %s\n", kWebDataFolder);
     return 2;

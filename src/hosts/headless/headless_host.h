@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/shared/journal.h"
 #include "hosts/shared/run_options.h"
 #include "hosts/shared/script_player.h"
 #include "hosts/shared/system_entry.h"
@@ -25,6 +26,15 @@ class HeadlessHost : public pc::Host {
   // The --headless run: ends at `runForSeconds`, or without it once the script is used up.
   HeadlessHost(std::vector<ScriptStep> script, std::optional<double> runForSeconds);
 
+  // Plays `journal` (which must outlive the host) in place of a script: its calendar, its keys,
+  // its end; once over, a call does nothing but answer false.
+  void Replay(const Journal& journal);
+  // Keeps the run's journal from `header` (the calendar's start is the host's; after Replay).
+  void KeepJournal(Journal header);
+  const Journal* KeptJournal() const { return keeper_ ? &keeper_->journal() : nullptr; }
+  // What a replay that went another way than its journal says; empty otherwise.
+  std::string ReplayDeparture() const { return replay_ ? replay_->Departure(endCall_) : ""; }
+
   int64_t Micros() override { return now_; }
   uint32_t CalendarSeconds() override;
   bool WaitUntil(pc::Pc& pc, int64_t micros) override;
@@ -41,7 +51,26 @@ class HeadlessHost : public pc::Host {
 
  private:
   bool PastEnd();
+  // The first false answer is the run's end.
+  bool Answer(bool goOn);
+  void Note(pc::KeyPair key) {
+    if (keeper_) keeper_->Key(now_, key);
+  }
+  void PlayScript(pc::Pc& pc);
+  bool ReplayEnds() const;
+  bool ReplayWaitUntil(pc::Pc& pc, int64_t micros);
+  bool ReplayLook(pc::Pc& pc);
+  bool ReplayWaitForKey(pc::Pc& pc);
+  void TypeDue(pc::Pc& pc);
+
   int64_t now_ = 0;
+  uint32_t calendarStart_ = kEpoch;
+  uint64_t calls_ = 0;
+  bool over_ = false;
+  uint64_t endCall_ = 0;
+  std::optional<JournalKeeper> keeper_;
+  std::optional<JournalPlayer> replay_;
+  ScriptKeys scriptKeys_{{}};
   std::optional<int64_t> endAt_;
   bool endsWithScript_ = false;
   ScriptPlayer player_;

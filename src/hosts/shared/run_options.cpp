@@ -100,6 +100,16 @@ bool TakeRecordNumber(RunOptions& o, std::string_view name, const std::string& v
   return true;
 }
 
+bool TakeJournalFile(RunOptions& o, std::string_view name, const std::string& value,
+                     std::string& error) {
+  if (value.empty()) {
+    error = "--" + std::string(name) + ": empty file name";
+    return false;
+  }
+  (name == "journal" ? o.journal : o.replayPath) = value;
+  return true;
+}
+
 // A flag stores true in the field its name picks.
 bool TakeFlag(RunOptions& o, std::string_view name, const std::string&, std::string&) {
   (name == "stats"           ? o.stats
@@ -135,6 +145,13 @@ constexpr OptionRow kCommonRows[] = {
      "35", TakeRecordNumber},
     {"record-scale", "N", "scale the recording N times, 1 to 8", "2", TakeRecordNumber},
     {"record-aspect", "", "stretch the recording to 4:3 (320x240 for 320x200)", "", TakeFlag},
+    {"journal", "FILE",
+     "write the session's journal to FILE at the end: the seed, the calendar's start, the "
+     "options and every key typed with its virtual time",
+     "session.txt", TakeJournalFile},
+    {"replay", "FILE",
+     "play the journal FILE: the same run, the same keys at the same moments, the same end",
+     "session.txt", TakeJournalFile},
     {"screensaver", "",
      "the screensaver role: keys are the saver's (in a terminal any key ends the run), the "
      "settings are read, never written",
@@ -239,6 +256,7 @@ bool ParseRunOptions(int argc, const char* const* argv, const OptionTable& table
       value = argv[++i];
     }
     if (!row->take(options, row->name, value.value_or(""), error)) return false;
+    options.given.emplace_back(row->name);
     if (options.help || options.version) return true;
     fpsGiven |= row->name == "record-fps";
     recordSettingGiven |= row->name == "record-scale" || row->name == "record-aspect";

@@ -2,6 +2,7 @@
 // The modern options (those starting with "--") and what a run reports at its end.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,8 @@ struct RecordOptions {
   int scale = 1;           // whole-number nearest scale
   bool aspect = false;     // stretched to 4:3 (320x240 for 320x200)
 };
+
+struct Journal;
 
 struct RunOptions {
   // The front-end named by its flag (--window: "window"); empty: chosen by the program.
@@ -55,6 +58,14 @@ struct RunOptions {
 
   // argv[0] and the system's own options, in order, for StartUp.
   std::vector<std::string> systemArgs;
+
+  // --journal FILE: the run's journal is written there at its end (hosts/shared/journal.h).
+  std::string journal;
+  // --replay FILE, and the journal the program read from it before the run.
+  std::string replayPath;
+  std::shared_ptr<const Journal> replay;
+  // The modern options given, by name, in order.
+  std::vector<std::string> given;
 };
 
 // One modern option: --NAME, or --NAME VALUE (and --NAME=VALUE) when it takes a value. Each

@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "hosts/shared/journal.h"
 #include "hosts/shared/signals.h"
 
 namespace zentrova::hosts {
@@ -47,6 +48,8 @@ void WatchSignals(Signals& signals, int stop, ThreadedHost& host, Display& displ
 int RunThreaded(const RunOptions& options, RunStats& stats, const SystemEntry& system,
                 const MakeDisplay& make) {
   ThreadedHost host(options.runFor, options.keys);
+  if (options.replay) host.Replay(*options.replay);
+  if (!options.journal.empty()) host.KeepJournal(JournalOf(options));
   std::unique_ptr<Display> display = make(host);
   Signals signals(display->MoreSignals());
   std::string error;
@@ -100,7 +103,7 @@ int RunThreaded(const RunOptions& options, RunStats& stats, const SystemEntry& s
   }
   stats = systemStats;
   stats.frames = display->FramesPresented();
-  return status;
+  return FinishJournal(options, host.KeptJournal(), host.ReplayDeparture(), status);
 }
 
 }  // namespace zentrova::hosts

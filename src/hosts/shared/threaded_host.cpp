@@ -12,7 +12,20 @@ ThreadedHost::ThreadedHost(std::optional<double> runForSeconds, std::vector<Scri
       runForMicros_(runForSeconds ? std::llround(*runForSeconds * 1e6) : INT64_MAX),
       staging_(std::make_unique<pc::Frame>()),
       slot_(std::make_unique<pc::Frame>()) {
-  if (!script.empty()) script_.emplace(std::move(script));
+  if (!script.empty()) {
+    scriptKeys_.emplace(script);
+    script_.emplace(std::move(script));
+  }
+}
+
+void ThreadedHost::Replay(const Journal& journal) {
+  calendarStart_ = journal.calendarStart;
+  player_.emplace(journal);
+}
+
+void ThreadedHost::KeepJournal(Journal header) {
+  header.calendarStart = calendarStart_;
+  keeper_.emplace(std::move(header));
 }
 
 int64_t ThreadedHost::RealMicros() const {
@@ -31,10 +44,24 @@ ThreadedHost::Clock::time_point ThreadedHost::TimeOf(int64_t realMicros) const {
 
 bool ThreadedHost::Ended() {
   if (ended_.load(std::memory_order_relaxed)) return true;
-  if (clock_.now() >= runForMicros_) {
+  if (clock_.now() >= runForMicros_ || (player_ && player_->EndsAt(calls_, clock_.now()))) {
     ended_.store(true, std::memory_order_relaxed);
     return true;
   }
+  return false;
+}
+
+bool ThreadedHost::Begin() {
+  if (over_) return false;
+  ++calls_;
+  return true;
+}
+
+bool ThreadedHost::Answer() {
+  if (!Ended()) return true;
+  over_ = true;
+  endCall_ = calls_;
+  if (keeper_) keeper_->End(clock_.now(), calls_);
   return false;
 }
 
@@ -92,38 +119,94 @@ void ThreadedHost::TypeWaitingKeys(pc::Pc& pc) {
   if (!keysPending_.load(std::memory_order_acquire)) return;
   std::lock_guard lock(mutex_);
   // Keys beyond a full buffer are lost, as on the PC.
-  for (const pc::KeyPair key : keys_) pc.TypeKey(key);
+  for (const pc::KeyPair key : keys_) {
+    pc.TypeKey(key);
+    Note(key);
+  }
   keys_.clear();
   keysPending_.store(false, std::memory_order_release);
 }
 
+void ThreadedHost::Note(pc::KeyPair key) {
+  if (keeper_) keeper_->Key(clock_.now(), key);
+}
+
+void ThreadedHost::TypeKeys(pc::Pc& pc) {
+  if (player_) {
+    player_->TypeDue(pc, clock_.now(), [&](const JournalKey& key) { Note(key.key); });
+  } else {
+    TypeWaitingKeys(pc);
+  }
+  if (!script_) return;
+  const bool empty = pc.KeyboardEmpty();
+  script_->OnLook(pc, clock_.now());
+  scriptKeys_->Note(empty, pc, [&](pc::KeyPair key) { Note(key); });
+}
+
 bool ThreadedHost::Look(pc::Pc& pc) {
+  if (!Begin()) return false;
   clock_.Look();
   Serve(pc);
-  TypeWaitingKeys(pc);
-  if (script_) script_->OnLook(pc, clock_.now());
+  TypeKeys(pc);
   Pace(pc);
-  return !Ended();
+  return Answer();
 }
 
 bool ThreadedHost::WaitUntil(pc::Pc& pc, int64_t micros) {
+  if (!Begin()) return false;
   Serve(pc);
-  if (Ended()) return false;
-  clock_.AdvanceTo(std::min(micros, runForMicros_));
-  Pace(pc);
-  return !Ended();
+  // Ended from outside: the clock stops where the end found it.
+  if (!ended_.load(std::memory_order_relaxed)) {
+    const int64_t end = player_ ? player_->EndMicros() : INT64_MAX;
+    clock_.AdvanceTo(std::min({micros, runForMicros_, end}));
+    Pace(pc);
+  }
+  return Answer();
+}
+
+bool ThreadedHost::SleepTo(int64_t micros) {
+  SleepUntil(clock_.RealAt(micros));
+  if (EndRequested()) return false;
+  clock_.AdvanceTo(micros);
+  return true;
+}
+
+bool ThreadedHost::ReplayKeyWait(pc::Pc& pc) {
+  for (;;) {
+    if (ended_.load(std::memory_order_relaxed)) return false;
+    if (player_->EndsAt(calls_, clock_.now())) {
+      // The call the journal's run ended at: at the end's moment, with the keys typed then.
+      if (SleepTo(player_->EndMicros())) TypeKeys(pc);
+      return false;
+    }
+    TypeKeys(pc);
+    if (pc.KeysWaiting() > 0) return true;
+    const std::optional<int64_t> next = player_->NextAt();
+    if (!next || *next <= clock_.now()) return false;
+    if (!SleepTo(std::min(*next, runForMicros_)) || clock_.now() >= runForMicros_) return false;
+  }
 }
 
 bool ThreadedHost::WaitForKey(pc::Pc& pc) {
+  if (!Begin()) return false;
   Serve(pc);
   Publish(pc);
   Block();
+  if (player_) {
+    // Nothing more will be typed: the journal's run went on from here by no key of its own, so
+    // the replay ends here.
+    if (!ReplayKeyWait(pc)) ended_.store(true, std::memory_order_relaxed);
+    Unblock();
+    return Answer();
+  }
+  // A key wait costs a microsecond, as a look does: a key typed in it falls after the look
+  // before it, so a replay (which jumps to each key's moment) types it in the same call.
+  clock_.Look();
   while (true) {
     // The clock follows real time while the PC waits: --run-for and the script's pauses run on.
     clock_.Resume(RealMicros());
     if (Ended()) break;
-    TypeWaitingKeys(pc);
-    if (script_) script_->OnLook(pc, clock_.now());
+    TypeKeys(pc);
     if (pc.KeysWaiting() > 0) break;
     int64_t until = runForMicros_;
     if (script_ && !script_->Done())
@@ -137,7 +220,7 @@ bool ThreadedHost::WaitForKey(pc::Pc& pc) {
     }
   }
   Unblock();
-  return !Ended();
+  return Answer();
 }
 
 void ThreadedHost::Block() {
@@ -175,6 +258,8 @@ const std::vector<std::string>& ThreadedHost::ScriptErrors() const {
 }
 
 void ThreadedHost::PushKey(pc::KeyPair key) {
+  // A replay's keys are the journal's.
+  if (player_) return;
   std::lock_guard lock(mutex_);
   keys_.push_back(key);
   keysPending_.store(true, std::memory_order_release);

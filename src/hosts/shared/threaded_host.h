@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/shared/journal.h"
 #include "hosts/shared/key_script.h"
 #include "hosts/shared/paced_clock.h"
 #include "hosts/shared/script_player.h"
@@ -25,11 +26,24 @@ namespace zentrova::hosts {
 
 // The PC runs on a virtual clock (PacedClock), as on the headless host, held back against real
 // time once a display refresh; the calendar starts from the real date and runs on the same
-// clock. While the PC waits for a key, its clock follows real time.
+// clock. While the PC waits for a key, its clock follows real time (a replay's jumps to the next
+// key's moment, sleeping until real time gets there). Once the run is over, a call does nothing
+// but answer false: no key reaches the PC after its end.
 class ThreadedHost : public pc::Host {
  public:
   // `runForSeconds`: the run ends at that virtual time. `script`: the --keys steps.
   ThreadedHost(std::optional<double> runForSeconds, std::vector<ScriptStep> script);
+
+  // --- before the run ---
+  // Plays `journal` (which must outlive the host): its calendar, its keys at their moments in
+  // place of the keys the display pushes, its end.
+  void Replay(const Journal& journal);
+  // Keeps the run's journal from `header` (the calendar's start is the host's; after Replay).
+  void KeepJournal(Journal header);
+  // --- after the run ---
+  const Journal* KeptJournal() const { return keeper_ ? &keeper_->journal() : nullptr; }
+  // What a replay that went another way than its journal says; empty otherwise.
+  std::string ReplayDeparture() const { return player_ ? player_->Departure(endCall_) : ""; }
 
   // --- the PC's thread ---
   int64_t Micros() override { return clock_.now(); }
@@ -70,6 +84,10 @@ class ThreadedHost : public pc::Host {
   using Clock = std::chrono::steady_clock;
   Clock::time_point TimeOf(int64_t realMicros) const;
   bool Ended();
+  // The start of a call from the PC: false once the run is over.
+  bool Begin();
+  // The end of a call: whether the run goes on (the first false is the run's end).
+  bool Answer();
   void Serve(pc::Pc& pc);
   // Holds the PC back where its virtual time is ahead of real time, once a refresh.
   void Pace(pc::Pc& pc);
@@ -77,14 +95,27 @@ class ThreadedHost : public pc::Host {
   void SleepUntil(int64_t realMicros);
   void Publish(pc::Pc& pc);
   void TypeWaitingKeys(pc::Pc& pc);
+  // The keys of this moment: those the display pushed, or the replay's due ones; then the
+  // script's.
+  void TypeKeys(pc::Pc& pc);
+  void Note(pc::KeyPair key);
+  bool ReplayKeyWait(pc::Pc& pc);
+  // The replay's jump to `micros`, once real time has got there; false when ended on the way.
+  bool SleepTo(int64_t micros);
   void Block();
   void Unblock();
 
   const Clock::time_point start_;
-  const uint32_t calendarStart_;
+  uint32_t calendarStart_;
   const int64_t runForMicros_;  // INT64_MAX without --run-for
   PacedClock clock_;            // the PC's thread only
   std::optional<ScriptPlayer> script_;
+  std::optional<ScriptKeys> scriptKeys_;
+  std::optional<JournalKeeper> keeper_;
+  std::optional<JournalPlayer> player_;
+  uint64_t calls_ = 0;    // the PC's calls so far
+  bool over_ = false;     // a call has answered false
+  uint64_t endCall_ = 0;  // the call that did
   std::function<void()> wake_;
   std::unique_ptr<pc::Frame> staging_;  // the PC's thread only
 
