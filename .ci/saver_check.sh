@@ -2,7 +2,9 @@
 # The screensaver role under Xvfb: a plain X window made here stands for the saver's, its id in
 # XSCREENSAVER_WINDOW. The program draws the scene into it fitted at 4:3, re-fits it when the
 # window's size changes, ends within a second of SIGTERM with status 0, and leaves the
-# configuration file as it was. In a window of its own a key ends the saver.
+# configuration file as it was; SDL_VIDEODRIVER=wayland does not keep it from the X window, and
+# a window id that names no window is one line and status 2. In a window of its own a key ends
+# the saver.
 # Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
 # Usage: .ci/saver_check.sh [path/to/zentrova]
 set -euo pipefail
@@ -91,6 +93,34 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 cmp -s "$WORK/config.before" "$WORK/saver/data/zentrova.uco" || fail "the configuration file changed"
 [ "$(ls "$WORK/saver/data")" = "zentrova.uco" ] || fail "files written to the data folder: $(ls "$WORK/saver/data")"
 pass "SIGTERM ends it in $elapsed ms with status 0; the configuration file is as it was"
+
+# A desktop that asks SDL for Wayland: an X window id is still drawn into through X11.
+mkdir -p "$WORK/wayland/data"
+status=0
+SDL_VIDEODRIVER=wayland "$BIN" --window-id "$WID" --seed 7 --data-dir "$WORK/wayland/data" \
+  --run-for 2 --stats >"$WORK/wayland.out" 2>"$WORK/wayland.err" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status with SDL_VIDEODRIVER=wayland"
+frames=$(sed -n 's/.*steps\/s, \([0-9.]*\) frames\/s$/\1/p' "$WORK/wayland.err")
+awk -v f="${frames:-0}" 'BEGIN { exit !(f > 1) }' || fail "no frames drawn with SDL_VIDEODRIVER=wayland"
+pass "SDL_VIDEODRIVER=wayland: the window id is drawn into through X11 ($frames frames/s), status 0"
+
+# A window id that names no window: one line naming it, status 2, before SDL takes it.
+for source in option environment; do
+  status=0
+  if [ "$source" = option ]; then
+    "$BIN" --window-id 0x12345 --data-dir "$WORK/wayland/data" --run-for 1 \
+      >"$WORK/missing.out" 2>"$WORK/missing.err" || status=$?
+    expected="zentrova: --window-id 0x12345: no such window"
+  else
+    XSCREENSAVER_WINDOW=0x12345 "$BIN" --data-dir "$WORK/wayland/data" --run-for 1 \
+      >"$WORK/missing.out" 2>"$WORK/missing.err" || status=$?
+    expected="zentrova: XSCREENSAVER_WINDOW 0x12345: no such window"
+  fi
+  [ "$status" -eq 2 ] || fail "exit status $status for a missing window ($source)"
+  [ "$(cat "$WORK/missing.err")" = "$expected" ] ||
+    fail "for a missing window ($source): $(cat "$WORK/missing.err")"
+done
+pass "a window id that names no window: one line, status 2"
 
 # A saver in a window of its own (started by an idle tool): any key ends it, and it writes no
 # configuration.
