@@ -4,7 +4,8 @@
 # window's size changes, ends within a second of SIGTERM with status 0, and leaves the
 # configuration file as it was; SDL_VIDEODRIVER=wayland does not keep it from the X window, and
 # a window id that names no window is one line and status 2. In a window of its own a key ends
-# the saver.
+# the saver. Last, the X server is killed mid-run (saver, then a window on a second server): one
+# line, status 1, the window's configuration saved.
 # Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
 # Usage: .ci/saver_check.sh [path/to/zentrova]
 set -euo pipefail
@@ -140,3 +141,39 @@ PID=
 [ "$status" -eq 0 ] || fail "exit status $status after a key"
 [ -z "$(ls "$WORK/own/data")" ] || fail "the saver wrote $(ls "$WORK/own/data")"
 pass "in a window of its own a key ends the saver with status 0, and it writes no file"
+
+# The X server going away mid-run (killed), in the screensaver's window and then in a window of
+# its own on a server of its own: one line naming what happened, status 1 (no signal, no core);
+# the window's role saves its configuration first, the saver's leaves it as it was.
+lose_x_server() {
+  local role=$1 status=0
+  shift
+  mkdir -p "$WORK/lost-$role/data"
+  printf 'Lngx = 2\r\n' >"$WORK/lost-$role/data/zentrova.uco"
+  "$BIN" "$@" --seed 7 --data-dir "$WORK/lost-$role/data" >"$WORK/lost-$role.out" \
+    2>"$WORK/lost-$role.err" &
+  PID=$!
+  for _ in $(seq 1 100); do grep -q 'normal shutdown' "$WORK/lost-$role.out" && break; sleep 0.05; done
+  sleep 1
+  kill -0 "$PID" 2>/dev/null || fail "the $role run ended before its X server went away"
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+  for _ in $(seq 1 500); do kill -0 "$PID" 2>/dev/null || break; sleep 0.01; done
+  kill -0 "$PID" 2>/dev/null && fail "the $role run goes on without its X server"
+  wait "$PID" || status=$?
+  PID=
+  [ "$status" -eq 1 ] || fail "exit status $status when the X server went away ($role)"
+  [ "$(cat "$WORK/lost-$role.err")" = \
+    "zentrova: the connection to the X server $DISPLAY was lost; the run ended" ] ||
+    fail "when the X server went away ($role): $(cat "$WORK/lost-$role.err")"
+}
+lose_x_server saver --window-id "$WID"
+OWNER_PID=
+[ "$(cat "$WORK/lost-saver/data/zentrova.uco")" = "$(printf 'Lngx = 2\r\n')" ] ||
+  fail "the saver changed the configuration when the X server went away"
+start_xvfb 141 180 1024x768x24
+lose_x_server window --window
+grep -q '^moddel = ' "$WORK/lost-window/data/zentrova.uco" ||
+  fail "the window's configuration was not saved when the X server went away"
+pass "the X server killed mid-run: one line and status 1; the window saved its configuration first"

@@ -1,5 +1,6 @@
 #include "hosts/window/sdl_window.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -36,6 +37,9 @@ bool SdlWindow::StartVideo(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The run's signals are taken in one place for every front-end (Signals), not by SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A write to an X server that went away fails, and the run ends as it does for that
+  // (EndRunWhenTheXServerGoes), rather than by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
   if (options_.ScreensaverRole()) {
     // The saver that runs us is the screensaver: inhibiting it would wake it.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
