@@ -2,7 +2,10 @@
 # The screensaver role under Xvfb: a plain X window made here stands for the saver's, its id in
 # XSCREENSAVER_WINDOW. The program draws the scene into it fitted at 4:3, re-fits it when the
 # window's size changes, ends within a second of SIGTERM with status 0, and leaves the
-# configuration file as it was. In a window of its own a key ends the saver.
+# configuration file as it was; SDL_VIDEODRIVER=wayland does not keep it from the X window, and
+# a window id that names no window is one line and status 2. In a window of its own a key ends
+# the saver. Last, the X server is killed mid-run (saver, then a window on a second server): one
+# line, status 1, the window's configuration saved.
 # Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
 # Usage: .ci/saver_check.sh [path/to/zentrova]
 set -euo pipefail
@@ -92,6 +95,34 @@ cmp -s "$WORK/config.before" "$WORK/saver/data/zentrova.uco" || fail "the config
 [ "$(ls "$WORK/saver/data")" = "zentrova.uco" ] || fail "files written to the data folder: $(ls "$WORK/saver/data")"
 pass "SIGTERM ends it in $elapsed ms with status 0; the configuration file is as it was"
 
+# A desktop that asks SDL for Wayland: an X window id is still drawn into through X11.
+mkdir -p "$WORK/wayland/data"
+status=0
+SDL_VIDEODRIVER=wayland "$BIN" --window-id "$WID" --seed 7 --data-dir "$WORK/wayland/data" \
+  --run-for 2 --stats >"$WORK/wayland.out" 2>"$WORK/wayland.err" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status with SDL_VIDEODRIVER=wayland"
+frames=$(sed -n 's/.*steps\/s, \([0-9.]*\) frames\/s$/\1/p' "$WORK/wayland.err")
+awk -v f="${frames:-0}" 'BEGIN { exit !(f > 1) }' || fail "no frames drawn with SDL_VIDEODRIVER=wayland"
+pass "SDL_VIDEODRIVER=wayland: the window id is drawn into through X11 ($frames frames/s), status 0"
+
+# A window id that names no window: one line naming it, status 2, before SDL takes it.
+for source in option environment; do
+  status=0
+  if [ "$source" = option ]; then
+    "$BIN" --window-id 0x12345 --data-dir "$WORK/wayland/data" --run-for 1 \
+      >"$WORK/missing.out" 2>"$WORK/missing.err" || status=$?
+    expected="zentrova: --window-id 0x12345: no such window"
+  else
+    XSCREENSAVER_WINDOW=0x12345 "$BIN" --data-dir "$WORK/wayland/data" --run-for 1 \
+      >"$WORK/missing.out" 2>"$WORK/missing.err" || status=$?
+    expected="zentrova: XSCREENSAVER_WINDOW 0x12345: no such window"
+  fi
+  [ "$status" -eq 2 ] || fail "exit status $status for a missing window ($source)"
+  [ "$(cat "$WORK/missing.err")" = "$expected" ] ||
+    fail "for a missing window ($source): $(cat "$WORK/missing.err")"
+done
+pass "a window id that names no window: one line, status 2"
+
 # A saver in a window of its own (started by an idle tool): any key ends it, and it writes no
 # configuration.
 mkdir -p "$WORK/own/data"
@@ -110,3 +141,39 @@ PID=
 [ "$status" -eq 0 ] || fail "exit status $status after a key"
 [ -z "$(ls "$WORK/own/data")" ] || fail "the saver wrote $(ls "$WORK/own/data")"
 pass "in a window of its own a key ends the saver with status 0, and it writes no file"
+
+# The X server going away mid-run (killed), in the screensaver's window and then in a window of
+# its own on a server of its own: one line naming what happened, status 1 (no signal, no core);
+# the window's role saves its configuration first, the saver's leaves it as it was.
+lose_x_server() {
+  local role=$1 status=0
+  shift
+  mkdir -p "$WORK/lost-$role/data"
+  printf 'Lngx = 2\r\n' >"$WORK/lost-$role/data/zentrova.uco"
+  "$BIN" "$@" --seed 7 --data-dir "$WORK/lost-$role/data" >"$WORK/lost-$role.out" \
+    2>"$WORK/lost-$role.err" &
+  PID=$!
+  for _ in $(seq 1 100); do grep -q 'normal shutdown' "$WORK/lost-$role.out" && break; sleep 0.05; done
+  sleep 1
+  kill -0 "$PID" 2>/dev/null || fail "the $role run ended before its X server went away"
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+  for _ in $(seq 1 500); do kill -0 "$PID" 2>/dev/null || break; sleep 0.01; done
+  kill -0 "$PID" 2>/dev/null && fail "the $role run goes on without its X server"
+  wait "$PID" || status=$?
+  PID=
+  [ "$status" -eq 1 ] || fail "exit status $status when the X server went away ($role)"
+  [ "$(cat "$WORK/lost-$role.err")" = \
+    "zentrova: the connection to the X server $DISPLAY was lost; the run ended" ] ||
+    fail "when the X server went away ($role): $(cat "$WORK/lost-$role.err")"
+}
+lose_x_server saver --window-id "$WID"
+OWNER_PID=
+[ "$(cat "$WORK/lost-saver/data/zentrova.uco")" = "$(printf 'Lngx = 2\r\n')" ] ||
+  fail "the saver changed the configuration when the X server went away"
+start_xvfb 141 180 1024x768x24
+lose_x_server window --window
+grep -q '^moddel = ' "$WORK/lost-window/data/zentrova.uco" ||
+  fail "the window's configuration was not saved when the X server went away"
+pass "the X server killed mid-run: one line and status 1; the window saved its configuration first"

@@ -2,6 +2,7 @@
 // program on it; the front-end gets the system's entry (RunSystem builds the PC and the state
 // object and calls StartUp).
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv) {
   using namespace zentrova::app;
+  // A file size limit is a full disk: the write fails and its writer says so, the run goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
   zentrova::hosts::RunOptions options;
   std::string error;
   if (!ParseProgramOptions(argc, argv, options, error)) {

@@ -15,7 +15,8 @@ struct Utf8Read {
 };
 
 // The character at the front of `text`. No character (length 0, not cut) for an empty text, a
-// byte no character starts with, or a lead byte whose next bytes do not continue it.
+// byte no character starts with, a lead byte whose next bytes do not continue it, or a form that
+// is not UTF-8's own (overlong, a surrogate, beyond U+10FFFF).
 constexpr Utf8Read ReadUtf8(std::string_view text) {
   if (text.empty()) return {};
   const auto lead = static_cast<uint8_t>(text[0]);
@@ -32,6 +33,10 @@ constexpr Utf8Read ReadUtf8(std::string_view text) {
     if ((next & 0xC0) != 0x80) return {};
     code = (code << 6) | (next & 0x3F);
   }
+  // An overlong form, a surrogate or a code beyond Unicode is no character: another spelling
+  // of "<" must not pass for it.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
   return {.code = code, .length = length};
 }
 

@@ -43,6 +43,7 @@ TEST(MapDomKey, EventsReadAsThePcKeyboardPairs) {
       {"Alt+=", {"Equal", "=", true}, P(0, 131)},
       {"Alt+comma is no PC key", {"Comma", ",", true}, none},
       {"Alt with a keypad digit is no PC key", {"Numpad7", "7", true}, none},
+      {"a keypad key the PC lacks, as a cursor key, is no PC key", {"NumpadEqual", "Home"}, none},
       {"Ctrl+C", {"KeyC", "c", false, true}, P(3, 46)},
       {"Ctrl+[ types Esc", {"BracketLeft", "[", false, true}, P(27, 1)},
       {"AltGr character is text", {"KeyQ", "@", true, true, false, true}, P('@', 16)},

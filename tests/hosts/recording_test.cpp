@@ -508,6 +508,19 @@ TEST(RecordingEnds, AFileThatCannotBeWrittenStopsTheRecordingAndTheRunGoesOn) {
   EXPECT_EQ(full.status, 0);
   EXPECT_EQ(full.err, "zentrova: a.gif: File too large; the recording stopped\n");
   EXPECT_NE(full.out.find("normal shutdown\n0\nold\na.gif\n"), std::string::npos) << full.out;
+
+  // The same limit where nothing takes SIGXFSZ beforehand: the program ignores it itself, so
+  // the run ends as above and its shutdown rewrites the short configuration in full.
+  Result limit =
+      Shell(std::string("mkdir data; printf \"Lngx = 2\\r\\n\" > data/zentrova.uco; "
+                        "ulimit -f 64; ") +
+            kRun + "--run-for 10 --record a.gif; echo \"$?\"; ls; cat data/zentrova.uco");
+  EXPECT_EQ(limit.status, 0);
+  EXPECT_EQ(limit.err, "zentrova: a.gif: File too large; the recording stopped\n");
+  EXPECT_NE(limit.out.find("normal shutdown\n0\ndata\nerr.txt\nout.txt\n"), std::string::npos)
+      << limit.out;
+  EXPECT_NE(limit.out.find("Lngx = 2\r\n"), std::string::npos) << limit.out;
+  EXPECT_NE(limit.out.find("moddel = "), std::string::npos) << limit.out;
 }
 
 TEST(RecordingEnds, ASignalEndsTheRunWithAPlayableFile) {

@@ -27,6 +27,11 @@ TEST(Utf8, ReadsOneCharacterFromTheFront) {
       {"a lead byte not continued", "\xC3z", 0, 0, false},
       {"a continuation byte alone", "\xA9", 0, 0, false},
       {"no lead byte", "\xFF", 0, 0, false},
+      {"an overlong '<'", "\xC1\xBC", 0, 0, false},
+      {"an overlong NUL in three bytes", "\xE0\x80\x80", 0, 0, false},
+      {"a surrogate", "\xED\xA0\x80", 0, 0, false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0, false},
+      {"the last character", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4, false},
       {"empty", "", 0, 0, false},
   };
   for (const auto& c : cases) {

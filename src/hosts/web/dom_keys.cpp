@@ -115,7 +115,11 @@ std::optional<uint8_t> NavigationScan(const DomKey& event) {
   // Without Num Lock the keypad's keys carry the cursor block's scan codes, which are their own.
   if (event.code.starts_with("Numpad")) {
     for (const auto& [name, scanCode] : kNavigation) {
-      if (name == event.key) return ScanOf(event.code);
+      // A keypad key with no scan code of its own (NumpadEqual) gives no cursor key.
+      if (name == event.key) {
+        const uint8_t own = ScanOf(event.code);
+        return own != 0 ? std::optional<uint8_t>(own) : std::nullopt;
+      }
     }
   }
   return std::nullopt;

@@ -42,6 +42,12 @@ std::pair<int, int> ForeignWindow::Size(uint64_t id) {
   return {attributes.width, attributes.height};
 }
 
+bool ForeignWindow::Missing(uint64_t id) {
+  XWindowAttributes attributes{};
+  return Connect() && !XGetWindowAttributes(static_cast<Display*>(display_),
+                                            static_cast<::Window>(id), &attributes);
+}
+
 #else
 
 ForeignWindow::~ForeignWindow() = default;
@@ -53,6 +59,9 @@ uint64_t ForeignWindow::Root() {
 }
 std::pair<int, int> ForeignWindow::Size(uint64_t) {
   return {0, 0};
+}
+bool ForeignWindow::Missing(uint64_t) {
+  return false;
 }
 
 #endif

@@ -18,6 +18,8 @@ class ForeignWindow {
   uint64_t Root();
   // The window's size, or 0 by 0 when it is gone or cannot be asked.
   std::pair<int, int> Size(uint64_t id);
+  // True when the X server says there is no window `id`; false where it cannot be asked.
+  bool Missing(uint64_t id);
 
  private:
   bool Connect();

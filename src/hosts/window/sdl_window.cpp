@@ -1,12 +1,32 @@
 #include "hosts/window/sdl_window.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "hosts/shared/layout.h"
 #include "hosts/window/display_modes.h"
+#include "hosts/window/window_options.h"
 #include "hosts/window/x11_errors.h"
 
 namespace zentrova::hosts {
+
+namespace {
+
+std::string HexId(uint64_t id) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
+  return text;
+}
+
+// Where the window's id came from: the saver's environment, unless the option named it.
+std::string WindowIdSource(uint64_t id) {
+  const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+  return saverWindow && ParseWindowId(saverWindow) == id ? "XSCREENSAVER_WINDOW" : "--window-id";
+}
+
+}  // namespace
 
 SdlWindow::~SdlWindow() {
   Destroy();
@@ -17,11 +37,17 @@ bool SdlWindow::StartVideo(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The run's signals are taken in one place for every front-end (Signals), not by SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A write to an X server that went away fails, and the run ends as it does for that
+  // (EndRunWhenTheXServerGoes), rather than by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
   if (options_.ScreensaverRole()) {
     // The saver that runs us is the screensaver: inhibiting it would wake it.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // A window id is an X window's.
-    if (options_.root || options_.windowId) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A window id is an X window's, whatever driver the environment asks for (SDL_VIDEODRIVER
+    // would win over a hint of normal priority).
+    if (options_.root || options_.windowId) {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    }
   } else {
     // The window shows a screensaver-like display: keep the desktop from blanking it.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -48,6 +74,11 @@ bool SdlWindow::CreateForeign(std::string& error) {
   foreignId_ = options_.windowId ? *options_.windowId : foreign_.Root();
   if (!foreignId_) {
     error = "--root: cannot find the root window (this build has no Xlib, or no X display)";
+    return false;
+  }
+  // SDL takes a window that does not exist and fails later with X errors of its own.
+  if (options_.windowId && foreign_.Missing(foreignId_)) {
+    error = WindowIdSource(foreignId_) + " " + HexId(foreignId_) + ": no such window";
     return false;
   }
   foreignSize_ = foreign_.Size(foreignId_);

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "hosts/shared/picture.h"
 #include "hosts/shared/run_threaded.h"
@@ -19,6 +24,7 @@
 #include "hosts/window/presenter.h"
 #include "hosts/window/sdl_window.h"
 #include "hosts/window/speaker.h"
+#include "hosts/window/x11_errors.h"
 
 namespace zentrova::hosts {
 
@@ -37,6 +43,53 @@ std::string ScreenshotName() {
   return name;
 }
 
+// Pushes the display's wakes from a thread of its own. A wake is an SDL event, and SDL sends
+// it on to the window through the X server; when the server is gone that call never returns
+// (EndRunWhenTheXServerGoes), so it must not be made on the PC's thread, which then still has
+// to end the run and save.
+class Waker {
+ public:
+  explicit Waker(std::function<void()> push) : push_(std::move(push)) {}
+  Waker(const Waker&) = delete;
+  Waker& operator=(const Waker&) = delete;
+  ~Waker() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  // Any thread; never blocks on the X server.
+  void Wake() {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = true;
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return pending_ || stop_; });
+      if (stop_) return;
+      pending_ = false;
+      lock.unlock();
+      push_();
+      lock.lock();
+    }
+  }
+
+  std::function<void()> push_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool pending_ = false;
+  bool stop_ = false;
+  std::thread thread_{&Waker::Loop, this};  // last: starts once the rest is there
+};
+
 // The window as the run's display: its refresh loop, which takes the PC's frames to the
 // painter and the presenter, the events to the window, the typematic's repeats and the tone to
 // the speaker; and the end of the run. Owns those pieces, the wake event and the run's ending.
@@ -51,11 +104,7 @@ class Window : public Display {
   // Before the window goes, once the PC's thread is done.
   void Close() override { Settle(); }
   uint64_t FramesPresented() const override { return frames_; }
-  void Wake() override {
-    SDL_Event event{};
-    event.type = wakeEvent_;
-    SDL_PushEvent(&event);
-  }
+  void Wake() override { waker_.Wake(); }
   // An end signal closes the window as its close box does.
   void OnSignal(int sig) override {
     for (const int end : kEndSignals) {
@@ -72,6 +121,8 @@ class Window : public Display {
   bool OpenWindow(std::string& error);
   // Asks the system to end; the first time also hides the window.
   void EndRun();
+  // The X server is gone: asks the system to end and waits for its thread (any thread).
+  void EndForLostServer();
   void Settle();
   bool Create(std::string& error);
   void Destroy();
@@ -95,6 +146,13 @@ class Window : public Display {
   Speaker speaker_;
   bool ending_ = false;
   uint64_t frames_ = 0;
+  std::atomic<bool> opened_{false};                     // the system runs once open
+  std::atomic<const std::atomic<bool>*> systemDone_{};  // Run's, once it runs
+  Waker waker_{[this] {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+  }};  // goes first: its pushes use the window
 };
 
 void Window::Destroy() {
@@ -103,7 +161,24 @@ void Window::Destroy() {
 }
 
 bool Window::Open(std::string& error) {
-  return window_.StartVideo(error) && OpenWindow(error);
+  if (!window_.StartVideo(error)) return false;
+  EndRunWhenTheXServerGoes([this] { EndForLostServer(); });
+  if (!OpenWindow(error)) return false;
+  opened_.store(true);
+  return true;
+}
+
+void Window::EndForLostServer() {
+  // Lost while opening: the system has not started, there is nothing to wait for.
+  if (!opened_.load()) return;
+  host_.RequestEnd();
+  // Another thread may get here before Run has begun (the display thread makes no X call
+  // in between): Run shows where the system's end is marked.
+  for (;;) {
+    const std::atomic<bool>* done = systemDone_.load();
+    if (done && done->load()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 bool Window::OpenWindow(std::string& error) {
@@ -187,6 +262,7 @@ void Window::TakeScreenshot() {
 }
 
 void Window::Run(const std::atomic<bool>& systemDone) {
+  systemDone_.store(&systemDone);
   int64_t nextRefresh = host_.RealMicros();
   while (!systemDone.load()) {
     FollowForeignSize();

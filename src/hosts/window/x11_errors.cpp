@@ -2,6 +2,11 @@
 
 #ifdef ZENTROVA_HAVE_X11
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <utility>
 #endif
 
 namespace zentrova::hosts {
@@ -18,6 +23,22 @@ int TolerateBadWindow(Display* display, XErrorEvent* error) {
   return gPreviousHandler ? gPreviousHandler(display, error) : 0;
 }
 
+std::function<void()> gEndRun;
+std::atomic<bool> gServerLost{false};
+
+int LostServer(Display* display) {
+  // Xlib would exit when this returns: the first thread to get here ends the program.
+  if (gServerLost.exchange(true)) {
+    for (;;) pause();
+  }
+  if (gEndRun) gEndRun();
+  std::fprintf(stderr, "zentrova: the connection to the X server %s was lost; the run ended\n",
+               DisplayString(display));
+  // The system is done; the other threads may be inside Xlib still: no exit handlers now.
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 }  // namespace
 
 void ToleratePassingWindowErrors() {
@@ -25,9 +46,15 @@ void ToleratePassingWindowErrors() {
   if (previous != TolerateBadWindow) gPreviousHandler = previous;
 }
 
+void EndRunWhenTheXServerGoes(std::function<void()> endRun) {
+  gEndRun = std::move(endRun);
+  XSetIOErrorHandler(LostServer);
+}
+
 #else
 
 void ToleratePassingWindowErrors() {}
+void EndRunWhenTheXServerGoes(std::function<void()>) {}
 
 #endif
 
