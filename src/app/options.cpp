@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/front_ends.h"
+#include "hosts/terminal/terminal_options.h"
 #include "hosts/window/window_options.h"
 
 namespace zentrova::app {
@@ -23,6 +24,7 @@ const hosts::OptionTable& ProgramOptions() {
     return hosts::OptionTable{
         {"The front-end:", frontEnds},
         {"The window:", rows(hosts::WindowOptionRows())},
+        {"The terminal:", rows(hosts::TerminalOptionRows())},
         {"Every front-end:", rows(hosts::CommonOptionRows())},
     };
   }();
