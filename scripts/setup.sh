@@ -10,7 +10,7 @@ if [ "${1:-}" = "--all" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              xvfb xauth xdotool x11-apps imagemagick time openbox
              clang libclang-rt-14-dev bc
-             tmux
+             tmux xterm rxvt-unicode stterm mlterm xfonts-base
              man-db libxml2-utils desktop-file-utils dpkg-dev
              emscripten chromium-headless-shell)
 fi

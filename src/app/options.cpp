@@ -6,6 +6,7 @@
 
 #include "app/front_ends.h"
 #include "hosts/shared/journal.h"
+#include "hosts/terminal/terminal_options.h"
 #include "hosts/window/window_options.h"
 #include "pc/files.h"
 
@@ -29,6 +30,7 @@ const hosts::OptionTable& ProgramOptions() {
     return hosts::OptionTable{
         {"The front-end:", frontEnds},
         {"The window:", rows(hosts::WindowOptionRows())},
+        {"The terminal:", rows(hosts::TerminalOptionRows())},
         {"Every front-end:", rows(hosts::CommonOptionRows())},
     };
   }();

@@ -171,6 +171,34 @@ TEST(TerminalKeys, RepliesArePickedOutFromKeys) {
                                                    "]4;1;rgb:aa/00/00", "[?62;22c"}));
 }
 
+TEST(TerminalKeys, TheWindowSizeReportsAreRepliesNoKeys) {
+  const Decoded out = DecodeAll("\x1b[6;19;10t\x1b[4;855;1200t\x1b[>24;279;0c");
+  EXPECT_TRUE(out.keys.empty());
+  EXPECT_EQ(out.replies, (std::vector<std::string>{"[6;19;10t", "[4;855;1200t", "[>24;279;0c"}));
+}
+
+// xterm's eight-bit meta through tmux: Alt+X as U+00F8 in UTF-8.
+TEST(TerminalKeys, EightBitMetaOnlyWhereTheTerminalIsKnownToSendIt) {
+  const std::string altX = "\xc3\xb8";
+  const std::string altShiftC = "\xc3\x83";
+  const std::string eAcute = "\xc3\xa9";  // 0x80 | 'i'
+  KeyDecoder plain;
+  Decoded out;
+  plain.Feed(altX + eAcute, out);
+  // Text as typed: é is in code page 437, ø is not.
+  EXPECT_EQ(Pairs(out), (std::vector<Pair>{{0x82, 0}}));
+
+  KeyDecoder meta;
+  meta.AcceptEightBitMeta(true);
+  out = {};
+  meta.Feed(altX + altShiftC + eAcute, out);
+  EXPECT_EQ(Pairs(out), (std::vector<Pair>{{0, 45}, {0, 46}, {0, 23}}));
+  // Not letters with the eighth bit: as typed (0xB1 is 0x80 | '1'; U+00E0 is 0x80 | '`').
+  out = {};
+  meta.Feed("\xc2\xb1\xc3\xa0\xe2\x82\xac", out);
+  EXPECT_EQ(Pairs(out), (std::vector<Pair>{{0xF1, 0}, {0x85, 0}}));
+}
+
 TEST(TerminalKeys, KittyEventsAndKeys) {
   const Decoded out = DecodeAll("\x1b[120;1:1u\x1b[120;1:2u\x1b[120;1:3u\x1b[1;1:3A");
   ASSERT_EQ(out.keys.size(), 4u);

@@ -96,6 +96,83 @@ TEST(TerminalScreen, TextCentredInTheBorderColourAndCutWhenTooSmall) {
   EXPECT_EQ(screen.at(0, 0).glyph, U'A');
 }
 
+std::string RowText(const TermScreen& screen, int row) {
+  std::string text;
+  for (int column = 0; column < screen.width; ++column)
+    text += static_cast<char>(screen.at(column, row).glyph);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+TEST(TerminalScreen, ATextModeTooLargeShowsWhatFitsTheCursorsRowAndANote) {
+  struct Case {
+    const char* name;
+    int frameRows;
+    int cursorRow;
+    int columns, rows;
+    TextFit fit;
+    const char* note;  // the last row; "" when the mode fits
+  } const cases[] = {
+      {"80x25 fits 80x25", 25, 24, 80, 25, {{0, 0, 80, 25}, 0, false}, ""},
+      {"80x25 in 80x24: 23 rows from the top",
+       25,
+       0,
+       80,
+       24,
+       {{0, 0, 80, 23}, 0, true},
+       "80x25 needs 25 rows: enlarge the terminal"},
+      {"80x25 in 80x24, the prompt on the last row: rows 2 to 24",
+       25,
+       24,
+       80,
+       24,
+       {{0, 0, 80, 23}, 2, true},
+       "80x25 needs 25 rows: enlarge the terminal"},
+      {"80x50 in 80x24, the cursor on row 30",
+       50,
+       30,
+       80,
+       24,
+       {{0, 0, 80, 23}, 8, true},
+       "80x50 needs 50 rows: enlarge the terminal"},
+      {"80x25 in 60x30: the rows fit, centred above the note",
+       25,
+       3,
+       60,
+       30,
+       {{0, 2, 60, 25}, 0, true},
+       "80x25 needs 80 columns: enlarge the terminal"},
+      {"80x50 in 70x20",
+       50,
+       0,
+       70,
+       20,
+       {{0, 0, 70, 19}, 0, true},
+       "80x50 needs 80 columns and 50 rows: enlarge the terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto frame = TextFrame();
+    frame->height = c.frameRows;
+    frame->cursorRow = c.cursorRow;
+    for (int row = 0; row < c.frameRows; ++row)
+      SetCell(*frame, 0, row, static_cast<uint8_t>('A' + row % 26), 0x0F);
+    EXPECT_EQ(FitText(*frame, c.columns, c.rows), c.fit);
+    TermScreen screen;
+    ComposeScreen(*frame, {}, ColorDepth::kTrue, c.columns, c.rows, screen);
+    // Each row shown is the frame's row firstRow on.
+    for (int row = 0; row < c.fit.place.height; ++row) {
+      EXPECT_EQ(screen.at(0, c.fit.place.row + row).glyph,
+                char32_t('A' + (c.fit.firstRow + row) % 26));
+    }
+    if (*c.note) {
+      EXPECT_EQ(RowText(screen, c.rows - 1), c.note);
+      EXPECT_EQ(screen.at(0, c.rows - 1).background, kRgbFlag | 0xAAAAAA);
+      EXPECT_EQ(screen.at(0, c.rows - 1).foreground, kBlack);
+    }
+  }
+}
+
 TEST(TerminalScreen, GraphicsFitAt4To3) {
   struct Case {
     int columns, rows;
@@ -109,6 +186,27 @@ TEST(TerminalScreen, GraphicsFitAt4To3) {
     SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows);
     const CellRect fit = FitGraphics(c.columns, c.rows);
     EXPECT_EQ(fit, c.fit);
+  }
+}
+
+TEST(TerminalScreen, GraphicsFitAt4To3InTheCellsTheTerminalHas) {
+  // 120x45 in the cells of the terminals as measured: within 2 % of 4:3 in pixels.
+  struct Case {
+    const char* name;
+    int cellWidth, cellHeight;
+    CellRect fit;
+  } const cases[] = {
+      {"xterm and rxvt-unicode, 6x13", 6, 13, {0, 1, 120, 42}},
+      {"st, 7x13", 7, 13, {4, 0, 111, 45}},
+      {"mlterm, 10x19", 10, 19, {3, 0, 114, 45}},
+      {"the usual 1:2", 8, 16, {0, 0, 120, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CellRect fit = FitGraphics(120, 45, static_cast<double>(c.cellHeight) / c.cellWidth);
+    EXPECT_EQ(fit, c.fit);
+    const double ratio = static_cast<double>(fit.width * c.cellWidth) / (fit.height * c.cellHeight);
+    EXPECT_NEAR(ratio, 4.0 / 3.0, 0.02 * 4.0 / 3.0);
   }
 }
 

@@ -56,6 +56,10 @@ struct RunOptions {
   std::optional<uint64_t> windowId;
   bool root = false;
 
+  // The terminal's, declared by it (hosts/terminal/terminal_options.h).
+  int terminalColors = 0;  // 16, 256 or 24 (--colors truecolor); 0: the terminal's own
+  int terminalFps = 60;
+
   // argv[0] and the system's own options, in order, for StartUp.
   std::vector<std::string> systemArgs;
 

@@ -61,22 +61,23 @@ void DrawHalfBlocks(const pc::Frame& frame, const TermPalette& colors, const Cel
 }
 
 void ComposeFrame(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth,
-                  const Blitter& blitter, int columns, int rows, BlitTarget& target) {
+                  const Blitter& blitter, int columns, int rows, BlitTarget& target,
+                  double cellAspect) {
   const TermPalette colors = ReducePalette(frame, depth);
-  ComposeCells(frame, blink, colors, columns, rows, target.cells);
+  ComposeCells(frame, blink, colors, columns, rows, target.cells, cellAspect);
   if (frame.graphics && frame.mode == 0x13) {
-    blitter.draw(frame, colors, FitGraphics(columns, rows), target);
+    blitter.draw(frame, colors, FitGraphics(columns, rows, cellAspect), target);
   } else {
     target.picture.Remove(target.overlay);
   }
 }
 
 void ComposeScreen(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth, int columns,
-                   int rows, TermScreen& screen) {
+                   int rows, TermScreen& screen, double cellAspect) {
   const TermPalette colors = ReducePalette(frame, depth);
-  ComposeCells(frame, blink, colors, columns, rows, screen);
+  ComposeCells(frame, blink, colors, columns, rows, screen, cellAspect);
   if (frame.graphics && frame.mode == 0x13)
-    DrawHalfBlocks(frame, colors, FitGraphics(columns, rows), screen);
+    DrawHalfBlocks(frame, colors, FitGraphics(columns, rows, cellAspect), screen);
 }
 
 }  // namespace zentrova::hosts

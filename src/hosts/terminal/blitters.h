@@ -48,7 +48,9 @@ void DrawHalfBlocks(const pc::Frame& frame, const TermPalette& colors, const Cel
 
 // The whole terminal of `columns` x `rows` for this frame, mode 13h drawn by `blitter`; a picture
 // over the cells is taken away when the frame has none.
+// `cellAspect`: a cell's height over its width.
 void ComposeFrame(const pc::Frame& frame, BlinkPhase blink, ColorDepth depth,
-                  const Blitter& blitter, int columns, int rows, BlitTarget& target);
+                  const Blitter& blitter, int columns, int rows, BlitTarget& target,
+                  double cellAspect = kUsualCellAspect);
 
 }  // namespace zentrova::hosts

@@ -26,6 +26,8 @@ class TerminalInput {
   // The terminal reports presses, repeats and releases (kitty's keyboard); what turns the
   // reports on, and off again.
   void UseKittyKeyboard(bool on) { kitty_ = on; }
+  // See KeyDecoder::AcceptEightBitMeta.
+  void AcceptEightBitMeta(bool on) { decoder_.AcceptEightBitMeta(on); }
   std::string KeyboardOn() const;
   std::string_view KeyboardOff() const;
   // The keys typed during the queries go to the host.

@@ -269,7 +269,8 @@ size_t DecodeCsi(std::string_view b, bool final, Decoded& out) {
   if (f < 0x40 || f > 0x7E) return EscKey(out);  // not a sequence: ESC, then the bytes
   const std::string_view parameters = b.substr(2, parametersEnd - 2);
   const bool privateForm = !parameters.empty() && parameters[0] >= 0x3C;
-  if (privateForm || parametersEnd != j) {
+  // CSI ... t: the window's size reports.
+  if (privateForm || parametersEnd != j || f == 't') {
     out.replies.emplace_back(b.substr(1, j));
     return j + 1;
   }
@@ -360,10 +361,21 @@ size_t DecodeEscape(std::string_view b, bool final, Decoded& out) {
   }
 }
 
-size_t DecodeUtf8(std::string_view b, bool final, Decoded& out) {
+// xterm's eight-bit meta: Alt with a letter as the letter's code with the eighth bit set.
+bool IsEightBitMetaLetter(char32_t code) {
+  const char32_t letter = code & 0x7F;
+  return code >= 0x80 && code < 0x100 &&
+         ((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z'));
+}
+
+size_t DecodeUtf8(std::string_view b, bool final, bool eightBitMeta, Decoded& out) {
   const pc::Utf8Read read = pc::ReadUtf8(b);
   if (read.cut) return final ? 1 : 0;
   if (read.length == 0) return 1;
+  if (eightBitMeta && IsEightBitMetaLetter(read.code)) {
+    if (const auto pair = AltKey(static_cast<uint8_t>(read.code & 0x7F))) AddLegacy(out, *pair);
+    return read.length;
+  }
   if (const uint8_t character = pc::Cp437FromUnicode(read.code)) AddLegacy(out, {character, 0});
   return read.length;
 }
@@ -387,7 +399,7 @@ size_t KeyDecoder::DecodeOne(bool final, Decoded& out) {
     if (const auto pair = ByteKey(c)) AddLegacy(out, *pair);
     return 1;
   }
-  return DecodeUtf8(held_, final, out);
+  return DecodeUtf8(held_, final, eightBitMeta_, out);
 }
 
 }  // namespace zentrova::hosts

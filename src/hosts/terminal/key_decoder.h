@@ -36,6 +36,11 @@ class KeyDecoder {
   void Feed(std::string_view bytes, Decoded& out);
   // True when bytes are held that more bytes could complete (a lone ESC, a cut sequence).
   bool Waiting() const { return !held_.empty(); }
+  // Latin-1's letters from U+00C1 (0x80 | 'A') are Alt with the letter (xterm's eight-bit meta,
+  // in UTF-8). Only for a terminal known to send them so: nowhere does the program take a
+  // character beyond ASCII as text (the screens and the editor read keys and compare them with
+  // ASCII letters, digits and the special keys), so there they can mean nothing else.
+  void AcceptEightBitMeta(bool on) { eightBitMeta_ = on; }
   // Nothing came in time: the bytes held are taken as typed (a lone ESC is the Esc key).
   void Expire(Decoded& out);
 
@@ -44,6 +49,7 @@ class KeyDecoder {
   // is a sequence cut short and `final` is false.
   size_t DecodeOne(bool final, Decoded& out);
   std::string held_;
+  bool eightBitMeta_ = false;
 };
 
 }  // namespace zentrova::hosts

@@ -176,6 +176,8 @@ void TerminalSession::ReadSize() {
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     columns_ = size.ws_col;
     rows_ = size.ws_row;
+    pixelWidth_ = size.ws_xpixel;
+    pixelHeight_ = size.ws_ypixel;
   }
 }
 

@@ -39,6 +39,9 @@ class TerminalSession {
   int fd() const { return fd_; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  // The text area's size in pixels as the terminal gives it; 0 where it does not.
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
   const std::string& term() const { return term_; }
 
  private:
@@ -47,6 +50,8 @@ class TerminalSession {
   std::string enter_;  // what the capabilities add
   int columns_ = 80;
   int rows_ = 24;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
   bool selfStopped_ = false;  // the SIGCONT to come ends our own stop, already taken back
 };
 

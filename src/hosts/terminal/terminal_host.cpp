@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/shared/picture.h"
@@ -22,12 +22,12 @@
 #include "hosts/terminal/output.h"
 #include "hosts/terminal/screen.h"
 #include "hosts/terminal/session.h"
+#include "hosts/terminal/terminal_options.h"
 
 namespace zentrova::hosts {
 
 namespace {
 
-constexpr int64_t kRefreshMicros = 1'000'000 / 60;
 // The terminal's answers to the start-up queries come within this time or not at all.
 constexpr int64_t kQueryWaitMicros = 250'000;
 // A frame in flight when the terminal is given back is finished within this time.
@@ -42,9 +42,12 @@ constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 // loop, and the frames composed by the blitter the terminal's capabilities chose.
 class Terminal : public Display {
  public:
-  // endAtKey: the screensaver role, where any key ends the run.
-  Terminal(ThreadedHost& host, bool endAtKey)
-      : host_(host), input_(host, endAtKey), output_(host) {}
+  Terminal(ThreadedHost& host, const RunOptions& options)
+      : host_(host),
+        refreshMicros_(1'000'000 / std::max(options.terminalFps, 1)),
+        colors_(ColorsAskedFor(options)),
+        input_(host, options.ScreensaverRole()),
+        output_(host) {}
   ~Terminal();
 
   // Takes the terminal: raw input, the alternate screen, the queries. False with a message
@@ -78,6 +81,8 @@ class Terminal : public Display {
   void Refresh(int64_t now);
 
   ThreadedHost& host_;
+  const int64_t refreshMicros_;             // --terminal-fps
+  const std::optional<ColorDepth> colors_;  // --colors
   TerminalSession session_;
   TerminalInput input_;
   TerminalOutput output_;
@@ -108,7 +113,7 @@ Terminal::~Terminal() {
 bool Terminal::Open(std::string& error) {
   if (!session_.Take(error)) return false;
   // The PC runs a refresh ahead at most and sleeps once in it.
-  host_.SetRefreshPeriod(kRefreshMicros);
+  host_.SetRefreshPeriod(refreshMicros_);
   if (pipe(signalPipe_) != 0 || pipe(wakePipe_) != 0) {
     error = std::string("cannot take the terminal: ") + std::strerror(errno);
     return false;
@@ -123,10 +128,10 @@ bool Terminal::Open(std::string& error) {
     WriteAllBlocking(session_.fd(), kQueries.data(), kQueries.size());
     input_.AwaitReplies(kQueryWaitMicros);
   }
-  const char* colorterm = std::getenv("COLORTERM");
-  traits_ = DecideTraits(session_.term(), colorterm ? colorterm : "", input_.replies());
+  traits_ = DecideTraits(EnvironmentOfProcess(colors_), input_.replies());
   blitter_ = &ChooseBlitter(traits_);
   input_.UseKittyKeyboard(traits_.kittyKeyboard);
+  input_.AcceptEightBitMeta(traits_.eightBitMeta);
   std::string leave(input_.KeyboardOff());
   leave += blitter_->leave;
   session_.AddModes(input_.KeyboardOn(), leave);
@@ -196,8 +201,10 @@ void Terminal::Refresh(int64_t now) {
     phase_ = BlinkPhaseAt(now);
     overlay_.clear();
     BlitTarget target{next_, picture_, overlay_};
+    const double aspect = CellAspect(session_.columns(), session_.rows(), session_.pixelWidth(),
+                                     session_.pixelHeight(), traits_);
     ComposeFrame(*frame_, phase_, traits_.depth, *blitter_, session_.columns(), session_.rows(),
-                 target);
+                 target, aspect);
     dirty_ = false;
     output_.Send(next_, overlay_);
   }
@@ -211,8 +218,8 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     input_.Tick(now);
     if (now >= nextRefresh) {
       Refresh(now);
-      nextRefresh += kRefreshMicros;
-      if (nextRefresh <= now) nextRefresh = now + kRefreshMicros;
+      nextRefresh += refreshMicros_;
+      if (nextRefresh <= now) nextRefresh = now + refreshMicros_;
     }
 
     int64_t wakeAt = input_.NextDue();
@@ -261,7 +268,7 @@ bool TerminalAvailable() {
 
 int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
   return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
-    return std::make_unique<Terminal>(host, options.ScreensaverRole());
+    return std::make_unique<Terminal>(host, options);
   });
 }
 
