@@ -1,6 +1,6 @@
 // What a terminal answers to the capability queries, as the session reads it: TERM and COLORTERM
 // (the first two NUL-separated pieces), then the answer bytes through the key decoder, whose
-// replies decide the traits. The console is the console whatever it answers; COLORTERM's
+// replies decide the traits. The console has 16 colours whatever it answers; COLORTERM's
 // truecolour always holds; a version is one the terminal sent.
 #include <cstdint>
 #include <cstdlib>
@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.Expire(decoded);
   for (const std::string& reply : decoded.replies) (void)hosts::IsPrimaryAttributes(reply);
 
-  const hosts::TerminalTraits traits = hosts::DecideTraits(term, colorterm, decoded.replies);
+  hosts::TerminalEnvironment environment;
+  environment.term = term;
+  environment.colorterm = colorterm;
+  const hosts::TerminalTraits traits = hosts::DecideTraits(environment, decoded.replies);
+  // The console draws 16 colours whatever else it seems to answer.
   if (hosts::IsLinuxConsole(term)) {
-    hosts::TerminalTraits console;
-    console.depth = hosts::ColorDepth::k16;
-    if (traits != console) std::abort();
+    if (traits.depth != hosts::ColorDepth::k16) std::abort();
     return 0;
   }
   if ((colorterm == "truecolor" || colorterm == "24bit") &&

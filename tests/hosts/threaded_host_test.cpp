@@ -204,5 +204,52 @@ TEST(WindowThreadedHost, ScriptKeysAreTypedOnTheRealClock) {
   EXPECT_GE(got[2], 50'000);
 }
 
+// Driven by refreshes, the PC runs to each refresh's moment and no further, leaves the frame of
+// that moment, and takes a key pushed before a refresh in the batch up to it.
+TEST(WindowThreadedHost, AtARefreshThePcRunsUpToItAndLeavesThatFrame) {
+  ThreadedHost host(std::nullopt, {});
+  pc::Pc pc(host);
+  pc.SetVideoMode(0x13);
+  std::atomic<int64_t> reached{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> keyAt{-1};
+  auto run = OnPcThread([&] {
+    try {
+      while (!stop.load()) {
+        pc.Sleep(2);
+        if (pc.KeyPressed()) keyAt.store(static_cast<int>(host.Micros() / 1000)), pc.ReadKey();
+        pc.GraphicsMemory()[0] = static_cast<uint8_t>(host.Micros() / 1000);
+        reached.store(host.Micros());
+      }
+    } catch (const pc::RunEnded&) {
+    }
+  });
+  std::unique_ptr<pc::Frame> frame;
+  for (int refresh = 0; refresh < 20; ++refresh) {
+    std::this_thread::sleep_for(16ms);
+    if (refresh == 10) host.PushKey({'d', 32});
+    const int64_t now = host.RealMicros();
+    host.RunTo(now, 1'000'000);
+    const int64_t at = reached.load();
+    // The batch ends at the first wait at or past the refresh: one 2 ms step further at most
+    // (once the PC, which paced itself up to the first refresh, has fallen in with them).
+    // A period far longer than the refreshes from now on: only they, never real time, let the PC
+    // go on once it has fallen in with them.
+    if (refresh == 0) host.SetRefreshPeriod(100'000);
+    if (refresh >= 3) {
+      EXPECT_GE(at, now - 2'000) << "refresh " << refresh;
+      EXPECT_LE(at, now + 2'000) << "refresh " << refresh;
+    }
+    host.RequestFrame();
+    if (refresh == 10) {
+      EXPECT_GE(keyAt.load(), 0) << "the key is taken in the batch up to the refresh after it";
+    }
+  }
+  EXPECT_TRUE(host.TakeFrame(frame));
+  stop.store(true);
+  host.RequestEnd();
+  ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
+}
+
 }  // namespace
 }  // namespace zentrova::hosts

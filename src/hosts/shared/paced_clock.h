@@ -34,8 +34,11 @@ class PacedClock {
   // Given the real clock, how long the PC must sleep for real time to reach its virtual time
   // (0 when it is behind); drops lag beyond the cap and sets the next sync.
   int64_t Sync(int64_t realMicros);
-  // The real clock at which the virtual time `micros` falls, as things stand.
+  // The real clock at which the virtual time `micros` falls, as things stand, and back.
   int64_t RealAt(int64_t micros) const { return micros + offset_; }
+  int64_t VirtualAt(int64_t realMicros) const { return realMicros - offset_; }
+  // The next sync at virtual time `micros` instead of the period's end: a display's refresh.
+  void SyncAt(int64_t micros) { syncAt_ = micros; }
   // After a wait for something real (a key): virtual time catches up with real time at once,
   // none of the time waited run by the PC.
   void Resume(int64_t realMicros);

@@ -80,6 +80,16 @@ void ThreadedHost::Pace(pc::Pc& pc) {
   clock_.SetPeriod(periodMicros_.load(std::memory_order_relaxed));
   const int64_t real = RealMicros();
   const int64_t sleepMicros = clock_.Sync(real);
+  if (const int64_t refresh = refreshAt_.load(std::memory_order_acquire); refresh >= 0) {
+    // Driven by the display: the batch runs to the virtual time of its latest refresh.
+    const int64_t target = clock_.VirtualAt(refresh);
+    if (clock_.now() < target) {
+      clock_.SyncAt(target);
+      return;
+    }
+    AwaitRefresh(pc, refresh);
+    return;
+  }
   // The end of a batch: the newest complete frame is the one the display should show.
   if (wantFrame_.load(std::memory_order_relaxed) && wantFrame_.exchange(false)) Publish(pc);
   if (sleepMicros <= 0) return;
@@ -92,6 +102,55 @@ void ThreadedHost::Pace(pc::Pc& pc) {
   }
   SleepUntil(real + sleepMicros);
   if (longWait) Unblock();
+}
+
+void ThreadedHost::AwaitRefresh(pc::Pc& pc, int64_t doneFor) {
+  if (wantFrame_.load(std::memory_order_relaxed) && wantFrame_.exchange(false)) Publish(pc);
+  const int64_t period = periodMicros_.load(std::memory_order_relaxed);
+  const int64_t due = clock_.RealAt(clock_.now());
+  {
+    // Every refresh before `due` finds its batch done: the PC is past it already.
+    std::lock_guard lock(mutex_);
+    batchFor_ = doneFor;
+    doneUntil_ = due;
+  }
+  batchDone_.notify_all();
+  // Ahead by more than the display's next refresh (a long step delay, a timed screen): the
+  // display gets the frame at once and may sleep through the wait.
+  const bool longWait = due - doneFor > 2 * period;
+  if (longWait) {
+    Publish(pc);
+    Block();
+  }
+  int64_t next = doneFor;
+  {
+    std::unique_lock lock(mutex_);
+    // A refresh at or past the PC's time lets it go on. Without one, real time does: at once
+    // where the display may be asleep, else two periods late, so that a display that is only
+    // late keeps the lead.
+    wakeUp_.wait_until(lock, TimeOf(longWait ? due : due + 2 * period), [&] {
+      next = refreshAt_.load(std::memory_order_acquire);
+      return endRequested_ || (next > doneFor && clock_.VirtualAt(next) > clock_.now());
+    });
+  }
+  {
+    std::lock_guard lock(mutex_);
+    doneUntil_ = -1;
+  }
+  if (longWait) Unblock();
+  clock_.SyncAt(next > doneFor ? clock_.VirtualAt(next) : clock_.now() + period);
+}
+
+void ThreadedHost::RunTo(int64_t realMicros, int64_t waitMicros) {
+  {
+    std::lock_guard lock(mutex_);
+    refreshAt_.store(realMicros, std::memory_order_release);
+  }
+  wakeUp_.notify_all();
+  std::unique_lock lock(mutex_);
+  batchDone_.wait_until(lock, TimeOf(realMicros + waitMicros), [&] {
+    return batchFor_ >= realMicros || doneUntil_ >= realMicros || endRequested_ || blocked_.load();
+  });
 }
 
 void ThreadedHost::SleepUntil(int64_t realMicros) {

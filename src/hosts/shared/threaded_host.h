@@ -59,6 +59,12 @@ class ThreadedHost : public pc::Host {
   int64_t RealMicros() const;
   // The display's refresh period: the PC syncs with real time once in it.
   void SetRefreshPeriod(int64_t micros) { periodMicros_.store(micros, std::memory_order_relaxed); }
+  // At a display refresh (the real clock `realMicros`): the PC runs until its virtual time
+  // reaches the refresh, leaves the frame and sleeps until the next one, so what it shows is the
+  // newest complete frame and a key shows at the next refresh. Waits for that batch at most
+  // `waitMicros` (not at all while the PC is in a long wait or a key wait). A display that never
+  // calls it leaves the PC to pace itself on the real clock.
+  void RunTo(int64_t realMicros, int64_t waitMicros);
   // Asks for a snapshot at the end of the PC's batch, when it next syncs with real time. The PC
   // also leaves one before every wait that blocks for longer than a display refresh, so a still
   // screen is always up to date.
@@ -93,6 +99,9 @@ class ThreadedHost : public pc::Host {
   void Pace(pc::Pc& pc);
   // Sleeps until the real clock reads `realMicros` or the run is ended from outside.
   void SleepUntil(int64_t realMicros);
+  // The end of a batch a refresh asked for: sleeps until a later refresh asks for more, or,
+  // where none comes (the display asleep or gone), until real time passes the PC's time.
+  void AwaitRefresh(pc::Pc& pc, int64_t doneFor);
   void Publish(pc::Pc& pc);
   void TypeWaitingKeys(pc::Pc& pc);
   // The keys of this moment: those the display pushed, or the replay's due ones; then the
@@ -126,11 +135,16 @@ class ThreadedHost : public pc::Host {
   std::atomic<bool> displayAsleep_{false};  // the display waits for a wake
   std::atomic<int> tone_{0};
   std::atomic<int64_t> periodMicros_{PacedClock::kDefaultPeriodMicros};
+  // The real time of the display's latest refresh; -1 until one comes (the PC paces itself).
+  std::atomic<int64_t> refreshAt_{-1};
   std::atomic<int> typematicDelayMs_{500};
   std::atomic<int> typematicRate_{10};
 
   std::mutex mutex_;
   std::condition_variable wakeUp_;
+  std::condition_variable batchDone_;  // the display waits here for the PC's batch
+  int64_t batchFor_ = -1;              // the refresh whose batch the PC finished
+  int64_t doneUntil_ = -1;  // while the PC waits for a refresh: the real time of its clock
   bool endRequested_ = false;
   std::deque<pc::KeyPair> keys_;
   std::unique_ptr<pc::Frame> slot_;

@@ -34,6 +34,8 @@ constexpr int64_t kQueryWaitMicros = 250'000;
 constexpr int64_t kDrainMicros = 500'000;
 // A sleeping display still looks around this often.
 constexpr int64_t kLongestSleepMicros = 250'000;
+// How long a refresh waits for the PC's batch up to it: a batch takes well under a millisecond.
+constexpr int64_t kBatchWaitMicros = 4'000;
 
 // Taken in the display's loop beside the end signals: the terminal's own.
 constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
@@ -189,6 +191,7 @@ void Terminal::HandleSignal(int sig) {
 }
 
 void Terminal::Refresh(int64_t now) {
+  host_.RunTo(now, kBatchWaitMicros);
   if (host_.TakeFrame(incoming_) && (!haveFrame_ || !(*incoming_ == *frame_))) {
     std::swap(incoming_, frame_);
     haveFrame_ = true;

@@ -33,6 +33,8 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 // A sleeping display still looks around this often.
 constexpr int64_t kLongestSleepMicros = 250'000;
+// How long a refresh waits for the PC's batch up to it: a batch takes well under a millisecond.
+constexpr int64_t kBatchWaitMicros = 4'000;
 
 std::string ScreenshotName() {
   const std::time_t now = std::time(nullptr);
@@ -268,6 +270,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     FollowForeignSize();
     const int64_t now = host_.RealMicros();
     if (now >= nextRefresh) {
+      host_.RunTo(now, kBatchWaitMicros);
       if (host_.TakeFrame(incoming_)) {
         painter_.Take(incoming_, now);
       } else {
