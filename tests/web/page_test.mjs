@@ -273,6 +273,43 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
   }
 });
 
+// The headless browsers have no shortcuts of their own to watch (F5 reloads nothing there): what
+// the page decides is whether a key's default stays the browser's.
+test('the browser keeps its own keys the program has no use for; Alt alone opens no menu bar', async () => {
+  const browser = await Browser.launch(chromium);
+  try {
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    // Heard after the page's own listener.
+    await browser.evaluate(`(window.heard = [], ['keydown', 'keyup'].forEach(type =>
+      addEventListener(type, e => heard.push(type + ' ' + e.code + ' ' + e.defaultPrevented))), 1)`);
+    const ALT = 1, CTRL = 2, SHIFT = 8;
+    const F = (n, modifiers = 0) => ({ key: `F${n}`, code: `F${n}`, keyCode: 111 + n, modifiers });
+    const ctrl = letter => ({ key: letter.toLowerCase(), code: `Key${letter}`, keyCode: letter.charCodeAt(0),
+                              modifiers: CTRL });
+    const browsers = [F(5), F(5, CTRL), F(5, SHIFT), F(6), F(7), F(10), F(11), F(12),
+                      ...'RLKFPSDU'.split('').map(ctrl), { ...ctrl('R'), modifiers: CTRL | SHIFT }];
+    const programs = [[{ key: 'x', code: 'KeyX', keyCode: 88, text: 'x' }, '120,45'],
+                      [{ key: 'n', code: 'KeyN', keyCode: 78, modifiers: ALT }, '0,49'],
+                      [{ key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 }, '0,72'],
+                      [{ key: 'c', code: 'KeyC', keyCode: 67, modifiers: CTRL }, '3,46']];
+    for (const event of browsers) await browser.key(event);
+    await browser.key({ key: 'Alt', code: 'AltLeft', keyCode: 18, modifiers: ALT });
+    for (const [event] of programs) await browser.key(event);
+    const heard = await browser.evaluate('heard.filter(h => h.startsWith("keydown") || h.includes("Alt"))');
+    const expected = [...browsers.map(e => `keydown ${e.code} false`),
+                      'keydown AltLeft true', 'keyup AltLeft true',
+                      ...programs.map(([e]) => `keydown ${e.code} true`)];
+    assert.deepEqual(heard, expected);
+    // None of the browser's keys reached the PC; the program's did, in order.
+    const typed = await browser.waitFor(`(t => t.split(' ').length > ${programs.length} && t)(zentrovaPage.typed())`, 10)
+      .catch(() => browser.evaluate('zentrovaPage.typed()'));
+    assert.equal(typed, programs.map(([, pair]) => pair).join(' ') + ' ');
+  } finally {
+    await browser.close();
+  }
+});
+
 test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async () => {
   const browser = await Browser.launch(chromium);
   try {

@@ -358,6 +358,7 @@ EMSCRIPTEN_KEEPALIVE int zentrova_key(const char* code, const char* key, int mod
                                 (modifiers & 2) != 0,
                                 (modifiers & 4) != 0,
                                 (modifiers & 8) != 0};
+  if (BrowserKeeps(event)) return 0;
   const DomKeyAction action = MapDomKey(event);
   switch (action.kind) {
     case DomKeyAction::Kind::kNone:
