@@ -9,4 +9,4 @@ BIN=$(realpath "${1:-build/ci/zentrova}")
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
 ZENTROVA_BIN="$BIN" ZENTROVA_WASM=build/web/zentrova.js ZENTROVA_PAGE=build/web/page \
-  node --test tests/web/headless_test.mjs tests/web/page_test.mjs
+  node --test tests/web/headless_test.mjs tests/web/page_test.mjs tests/web/serve_test.mjs
