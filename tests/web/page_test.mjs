@@ -346,6 +346,33 @@ test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async 
   }
 });
 
+test('the page fits one screen from 1024x625 up, the screen as large as the notes leave it', async () => {
+  const browser = await Browser.launch(chromium);
+  try {
+    for (const [width, height] of [[1024, 625], [1280, 720], [1920, 1080], [1024, 1366]]) {
+      await browser.page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      await browser.navigate(`${base}?seed=7`);
+      await browser.waitFor('zentrovaPage.presented() > 0');
+      const box = await browser.evaluate(`(() => {
+        const r = s => (({ top, bottom, width, height }) => ({ top, bottom, width, height }))(
+          document.querySelector(s).getBoundingClientRect());
+        const e = document.documentElement;
+        return { scroll: [e.scrollWidth, e.scrollHeight], stage: r('#stage'), screen: r('#screen'),
+                 header: r('header'), footer: r('footer') };
+      })()`);
+      const at = `${width}x${height}`;
+      assert.deepEqual(box.scroll, [width, height], `${at}: the page scrolls`);
+      assert.ok(box.stage.top >= box.header.bottom - 0.5 && box.stage.bottom <= box.footer.top + 0.5, at);
+      // 4:3, touching the stage's sides or its top and bottom.
+      assert.ok(Math.abs(box.screen.width * 3 - box.screen.height * 4) < 4, `${at}: not 4:3`);
+      const fills = Math.min(box.stage.width - box.screen.width, box.stage.height - box.screen.height);
+      assert.ok(Math.abs(fills) < 1, `${at}: ${box.screen.width}x${box.screen.height} in ${box.stage.width}x${box.stage.height}`);
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
 test('options from the address: wrong ones are named on the page, broken escapes too; the system\'s help', async () => {
   const browser = await Browser.launch(chromium);
   const consoleText = () => browser.evaluate('document.getElementById("console").textContent');
