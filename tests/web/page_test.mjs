@@ -1,7 +1,9 @@
-// The page in headless chromium: with a seed and a key script in its address it shows the same
+// The page in headless chromium (or Firefox): with a seed and a key script in its address it shows the same
 // frames as the native headless host; keys sent through the browser arrive as the PC's pairs;
 // colour slots and the configuration survive a reload, as the same bytes as the desktop's files.
 // Usage: node --test tests/web/page_test.mjs  (ZENTROVA_BIN, ZENTROVA_PAGE, CHROMIUM)
+//   ZENTROVA_BROWSER=firefox: the same in headless Firefox (FIREFOX; node --experimental-websocket
+//   before node 22), but for what only the DevTools protocol drives.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -9,16 +11,21 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Browser, findChromium } from './cdp.mjs';
+import { Firefox, findFirefox } from './bidi.mjs';
 import { readIndexedPng, pictureDifference } from './png.mjs';
 import { servePage } from '../../scripts/serve_page.mjs';
 
 const native = resolve(process.env.ZENTROVA_BIN ?? 'build/ci/zentrova');
 const pageFolder = resolve(process.env.ZENTROVA_PAGE ?? 'build/web/page');
-const chromium = findChromium();
+const firefox = process.env.ZENTROVA_BROWSER === 'firefox';
+const binary = firefox ? findFirefox() : findChromium();
+const launch = profile => (firefox ? Firefox : Browser).launch(binary, profile);
+const devToolsOnly = { skip: firefox && 'driven through the DevTools protocol only' };
 let server, base, work;
 
 before(async () => {
-  assert.ok(chromium, 'no chromium found (apt-get install chromium-headless-shell)');
+  assert.ok(binary, firefox ? 'no firefox found (apt-get install firefox-esr)'
+                            : 'no chromium found (apt-get install chromium-headless-shell)');
   server = await servePage(pageFolder);
   base = `http://127.0.0.1:${server.address().port}/`;
   work = mkdtempSync(join(tmpdir(), 'zentrova-page-'));
@@ -78,7 +85,7 @@ async function eventually(check) {
 test('the seeded page shows the native frames: first scene, after D, after Alt+X', async () => {
   const keys = 'snap:1.png d snap:2.png alt+x snap:3.png space +600';
   const expected = nativeRun('frames', keys);
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(address(keys));
     for (const name of ['1.png', '2.png', '3.png']) {
@@ -89,6 +96,7 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
     assert.equal(await eventually(() => canvasDifference(browser, expected('3.png'))), null,
                  'canvas after Alt+X');
     // The Screenshot button downloads the desktop's screenshot of that frame.
+    if (firefox) return;  // downloads go where the DevTools protocol says
     const downloads = join(work, 'downloads');
     await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await browser.evaluate('document.getElementById("shot").click()');
@@ -108,7 +116,7 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
 });
 
 test('keys sent through the browser arrive as the PC keyboard pairs', async () => {
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
@@ -157,7 +165,7 @@ test('colour slots, scene slots and the configuration survive a reload, as the d
   assert.ok(nativeFiles['zentrova.vga'] && nativeFiles['zentrova.uco'] && nativeFiles['zentrova.sld']);
   assert.doesNotMatch(nativeFiles['zentrova.uco'].toString(), /NumberOfVisibleSquares = 4/);
 
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(address(first));
     assert.equal(pictureDifference(await pageSnap(browser, 'a.png'), expectedFirst('a.png')), null, 'a');
@@ -208,29 +216,19 @@ test('the settings survive a page that goes away without Esc: a reload, a closed
   const kept = browser =>
     browser.evaluate('(f => f && new TextDecoder().decode(f))(zentrovaPage.file("zentrova.uco"))');
   const profile = mkdtempSync(join(tmpdir(), 'zentrova-profile-'));
-  let browser = await Browser.launch(chromium, profile);
+  let browser = await launch(profile);
   try {
     await browser.navigate(address('snap:b.png'));
     assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), fresh), null, 'the default at first');
     await squares(browser, '3');
-    const loaded = new Promise(ok => {
-      const listener = m => {
-        if (m.method !== 'Page.loadEventFired') return;
-        browser.listeners.splice(browser.listeners.indexOf(listener), 1);
-        ok();
-      };
-      browser.listeners.push(listener);
-    });
-    await browser.page('Page.reload');
-    await loaded;
+    await browser.reload();
     assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), expected), null, 'three squares after the reload');
     assert.equal(await kept(browser), three.toString(), 'not the desktop\'s configuration');
     // Five, the tab is closed and the browser quits: the next start has five.
     await squares(browser, '5');
-    const { targetInfos } = await browser.send('Target.getTargets');
-    await browser.send('Target.closeTarget', { targetId: targetInfos.find(t => t.type === 'page').targetId });
+    await browser.closeTab();
     await browser.close();
-    browser = await Browser.launch(chromium, profile);
+    browser = await launch(profile);
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
     assert.match(await kept(browser), /NumberOfVisibleSquares = 5/, 'lost as the browser quit');
@@ -240,7 +238,7 @@ test('the settings survive a page that goes away without Esc: a reload, a closed
   }
 });
 
-test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', async () => {
+test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', devToolsOnly, async () => {
   const data = join(work, 'upload-data');
   const saved = nativeRun('upload-1', 'alt+x snap:a.png alt+f s 0 0 0 esc', data)('a.png');
   const upload = join(work, 'upload');
@@ -248,7 +246,7 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
   // Named as a browser might keep a download: the page stores it under its proper name.
   spawnSync('cp', [join(data, 'zentrova.vga'), join(upload, 'ZENTROVA.VGA')]);
 
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     // The program's code held back, so that the file comes while the page is still starting.
     let held = null;
@@ -276,7 +274,7 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
 // The headless browsers have no shortcuts of their own to watch (F5 reloads nothing there): what
 // the page decides is whether a key's default stays the browser's.
 test('the browser keeps its own keys the program has no use for; Alt alone opens no menu bar', async () => {
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
@@ -293,14 +291,15 @@ test('the browser keeps its own keys the program has no use for; Alt alone opens
                       [{ key: 'n', code: 'KeyN', keyCode: 78, modifiers: ALT }, '0,49'],
                       [{ key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 }, '0,72'],
                       [{ key: 'c', code: 'KeyC', keyCode: 67, modifiers: CTRL }, '3,46']];
+    // Without the modifiers' own events, which some drivers send and others not.
+    const heard = () => browser.evaluate(`heard.splice(0).filter(h => !/(Alt|Control|Shift)(Left|Right)/.test(h)
+                                                               && h.startsWith('keydown'))`);
     for (const event of browsers) await browser.key(event);
-    await browser.key({ key: 'Alt', code: 'AltLeft', keyCode: 18, modifiers: ALT });
     for (const [event] of programs) await browser.key(event);
-    const heard = await browser.evaluate('heard.filter(h => h.startsWith("keydown") || h.includes("Alt"))');
-    const expected = [...browsers.map(e => `keydown ${e.code} false`),
-                      'keydown AltLeft true', 'keyup AltLeft true',
-                      ...programs.map(([e]) => `keydown ${e.code} true`)];
-    assert.deepEqual(heard, expected);
+    assert.deepEqual(await heard(), [...browsers.map(e => `keydown ${e.code} false`),
+                                     ...programs.map(([e]) => `keydown ${e.code} true`)]);
+    await browser.key({ key: 'Alt', code: 'AltLeft', keyCode: 18, modifiers: ALT });
+    assert.deepEqual(await browser.evaluate('heard.splice(0)'), ['keydown AltLeft true', 'keyup AltLeft true']);
     // None of the browser's keys reached the PC; the program's did, in order.
     const typed = await browser.waitFor(`(t => t.split(' ').length > ${programs.length} && t)(zentrovaPage.typed())`, 10)
       .catch(() => browser.evaluate('zentrovaPage.typed()'));
@@ -310,8 +309,8 @@ test('the browser keeps its own keys the program has no use for; Alt alone opens
   }
 });
 
-test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async () => {
-  const browser = await Browser.launch(chromium);
+test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', devToolsOnly, async () => {
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
@@ -347,10 +346,10 @@ test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async 
 });
 
 test('the page fits one screen from 1024x625 up, the screen as large as the notes leave it', async () => {
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     for (const [width, height] of [[1024, 625], [1280, 720], [1920, 1080], [1024, 1366]]) {
-      await browser.page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      await browser.setViewport(width, height);
       await browser.navigate(`${base}?seed=7`);
       await browser.waitFor('zentrovaPage.presented() > 0');
       const box = await browser.evaluate(`(() => {
@@ -374,7 +373,7 @@ test('the page fits one screen from 1024x625 up, the screen as large as the note
 });
 
 test('options from the address: wrong ones are named on the page, broken escapes too; the system\'s help', async () => {
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   const consoleText = () => browser.evaluate('document.getElementById("console").textContent');
   try {
     for (const [query, said] of [['?seed=%E0%A4%A', /--seed: bad number '%E0%A4%A'/],
@@ -404,7 +403,7 @@ test('a seeded run makes the headless host\'s steps in its --run-for time', asyn
   const r = spawnSync(native, ['--headless', '--seed', '4', '--run-for', '5', '--stats'], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
   const steps = line => line.match(/^run [0-9.]+ s, [0-9.]+ steps\/s/)?.[0];
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=4&run-for=5&stats`);
     const ended = await browser.waitFor('zentrovaPage.ended', 30);
