@@ -66,7 +66,7 @@ export function servePage(folder, port = 0) {
   return new Promise(ok => server.listen(port, '127.0.0.1', () => ok(server)));
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
   const server = await servePage(process.argv[2] ?? 'build/web/page', Number(process.argv[3] ?? 8080));
   console.log(`Zentrova: http://127.0.0.1:${server.address().port}/ (Ctrl+C ends)`);
 }
