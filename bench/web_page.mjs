@@ -1,4 +1,5 @@
-// The page in headless chromium: its size (wasm + JS + HTML, raw and gzipped), the time from
+// The page in headless chromium: its size (wasm + JS + HTML, raw and gzipped, and the bytes the
+// browser fetched from scripts/serve_page.mjs, which serves gzip), the time from
 // navigation to the first frame presented, over a run at default settings the frames presented
 // per second and the CPU of all of chromium's processes, running and paused, and the steps/s of
 // a seeded run against the native headless host's (the page's --stats, on its virtual clock, and
@@ -107,6 +108,19 @@ for (let i = 0; i < 5; ++i) {
   firsts.push(await browser.waitFor('zentrovaPage.firstFrameAt()'));
   await browser.close();
 }
+// What the browser fetched (bodies as they came, then decoded), from a fresh profile.
+{
+  const browser = await Browser.launch(chromium);
+  await browser.navigate(`${base}?seed=7`);
+  await browser.waitFor('zentrovaPage.presented() > 0');
+  const fetched = await browser.evaluate(`performance.getEntriesByType('navigation')
+    .concat(performance.getEntriesByType('resource'))
+    .map(e => [e.name.replace(/^.*\\//, '').replace(/\\?.*$/, '') || 'index.html', e.encodedBodySize, e.decodedBodySize])`);
+  await browser.close();
+  for (const [name, encoded, decoded] of fetched) console.log(`fetched ${name}: ${encoded} bytes (${decoded} decoded)`);
+  console.log(`fetched in all: ${fetched.reduce((n, [, e]) => n + e, 0)} bytes`);
+}
+
 firsts.sort((a, b) => a - b);
 console.log(`first frame after navigation start: median ${firsts[2].toFixed(0)} ms ` +
             `(${firsts.map(f => f.toFixed(0)).join(', ')})`);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # What building and running the program needs; with --all also what the tests, the checks
-# and the benchmarks use (Xvfb, tmux, clang for the fuzzers, emscripten and chromium for the page).
+# and the benchmarks use (Xvfb, tmux, clang for the fuzzers, emscripten, chromium and firefox-esr for the page).
 packages=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev)
 if [ "${1:-}" = "--all" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,7 +12,7 @@ if [ "${1:-}" = "--all" ]; then
              clang libclang-rt-14-dev bc
              tmux xterm rxvt-unicode stterm mlterm xfonts-base
              man-db libxml2-utils desktop-file-utils dpkg-dev
-             emscripten chromium-headless-shell)
+             emscripten chromium-headless-shell firefox-esr)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 // Headless Firefox driven over WebDriver BiDi (a WebSocket; node needs --experimental-websocket
-// before version 22): as much of cdp.mjs's Browser as the benchmark uses.
+// before version 22): as much of cdp.mjs's Browser as the benchmark and the page's tests use.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,10 +13,11 @@ export function findFirefox() {
 }
 
 export class Firefox {
-  static async launch(binary) {
+  static async launch(binary, profile) {
     if (typeof WebSocket === 'undefined') throw new Error('run node with --experimental-websocket');
     const b = new Firefox();
-    b.profile = mkdtempSync(join(tmpdir(), 'zentrova-firefox-'));
+    b.profile = profile ?? mkdtempSync(join(tmpdir(), 'zentrova-firefox-'));
+    b.ownProfile = !profile;
     b.process = spawn(binary, ['--headless', '--no-remote', '--profile', b.profile,
                                '--remote-debugging-port=0'],
                       { stdio: ['ignore', 'ignore', 'pipe'] });
@@ -84,6 +85,50 @@ export class Firefox {
     const timer = setTimeout(() => this.process.kill('SIGKILL'), 5000);
     await gone;
     clearTimeout(timer);
-    rmSync(this.profile, { recursive: true, force: true });
+    if (this.ownProfile) rmSync(this.profile, { recursive: true, force: true });
+  }
+  async reload() {
+    await this.send('browsingContext.reload', { context: this.context, wait: 'complete' });
+  }
+  // Closes the tab (the browser goes on with a new one, as the last tab's close would end it).
+  async closeTab() {
+    const { context } = await this.send('browsingContext.create', { type: 'tab' });
+    await this.send('browsingContext.close', { context: this.context });
+    this.context = context;
+  }
+  async setViewport(width, height) {
+    await this.send('browsingContext.setViewport', { context: this.context,
+                                                     viewport: { width, height } });
+  }
+  // Keys as cdp.mjs takes them ({ key, code, modifiers: 1 Alt, 2 Ctrl, 8 Shift }), through the
+  // WebDriver key values: a modifier held around the key.
+  async key(event) {
+    await this.keyActions(event, true, true);
+  }
+  async keyDown(event) {
+    await this.keyActions(event, true, false);
+  }
+  async keyUp(event) {
+    await this.keyActions(event, false, true);
+  }
+  async keyActions({ key, modifiers = 0 }, down, up) {
+    const held = [[1, '\uE00A'], [2, '\uE009'], [8, '\uE008']].filter(([bit]) => modifiers & bit)
+      .map(([, value]) => value);
+    const value = KEY_VALUES[key] ?? key;
+    held.splice(0, held.length, ...held.filter(v => v !== value));
+    const actions = [];
+    if (down) actions.push(...held.map(v => ({ type: 'keyDown', value: v })), { type: 'keyDown', value });
+    if (up) actions.push({ type: 'keyUp', value }, ...held.reverse().map(v => ({ type: 'keyUp', value: v })));
+    await this.send('input.performActions', { context: this.context,
+                                              actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 }
+
+// The WebDriver values of the keys that are no character.
+const KEY_VALUES = {
+  Alt: '\uE00A', Control: '\uE009', Shift: '\uE008', Escape: '\uE00C', Enter: '\uE007',
+  Backspace: '\uE003', Tab: '\uE004', ArrowLeft: '\uE012', ArrowUp: '\uE013',
+  ArrowRight: '\uE014', ArrowDown: '\uE015',
+  ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`,
+                                                               String.fromCharCode(0xE031 + i)])),
+};

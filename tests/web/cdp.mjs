@@ -103,6 +103,26 @@ export class Browser {
     await this.page('Page.navigate', { url });
     await loaded;
   }
+  async reload() {
+    const loaded = new Promise(ok => {
+      const listener = m => {
+        if (m.method !== 'Page.loadEventFired') return;
+        this.listeners.splice(this.listeners.indexOf(listener), 1);
+        ok();
+      };
+      this.listeners.push(listener);
+    });
+    await this.page('Page.reload');
+    await loaded;
+  }
+  // Closes the page's tab (the browser then has none).
+  async closeTab() {
+    const { targetInfos } = await this.send('Target.getTargets');
+    await this.send('Target.closeTarget', { targetId: targetInfos.find(t => t.type === 'page').targetId });
+  }
+  async setViewport(width, height) {
+    await this.page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  }
   // A key pressed and released through the browser's input, as a keyboard would.
   async key(event) {
     await this.keyDown(event);

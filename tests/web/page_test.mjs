@@ -1,7 +1,9 @@
-// The page in headless chromium: with a seed and a key script in its address it shows the same
+// The page in headless chromium (or Firefox): with a seed and a key script in its address it shows the same
 // frames as the native headless host; keys sent through the browser arrive as the PC's pairs;
 // colour slots and the configuration survive a reload, as the same bytes as the desktop's files.
 // Usage: node --test tests/web/page_test.mjs  (ZENTROVA_BIN, ZENTROVA_PAGE, CHROMIUM)
+//   ZENTROVA_BROWSER=firefox: the same in headless Firefox (FIREFOX; node --experimental-websocket
+//   before node 22), but for what only the DevTools protocol drives.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -9,16 +11,21 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Browser, findChromium } from './cdp.mjs';
+import { Firefox, findFirefox } from './bidi.mjs';
 import { readIndexedPng, pictureDifference } from './png.mjs';
 import { servePage } from '../../scripts/serve_page.mjs';
 
 const native = resolve(process.env.ZENTROVA_BIN ?? 'build/ci/zentrova');
 const pageFolder = resolve(process.env.ZENTROVA_PAGE ?? 'build/web/page');
-const chromium = findChromium();
+const firefox = process.env.ZENTROVA_BROWSER === 'firefox';
+const binary = firefox ? findFirefox() : findChromium();
+const launch = profile => (firefox ? Firefox : Browser).launch(binary, profile);
+const devToolsOnly = { skip: firefox && 'driven through the DevTools protocol only' };
 let server, base, work;
 
 before(async () => {
-  assert.ok(chromium, 'no chromium found (apt-get install chromium-headless-shell)');
+  assert.ok(binary, firefox ? 'no firefox found (apt-get install firefox-esr)'
+                            : 'no chromium found (apt-get install chromium-headless-shell)');
   server = await servePage(pageFolder);
   base = `http://127.0.0.1:${server.address().port}/`;
   work = mkdtempSync(join(tmpdir(), 'zentrova-page-'));
@@ -78,7 +85,7 @@ async function eventually(check) {
 test('the seeded page shows the native frames: first scene, after D, after Alt+X', async () => {
   const keys = 'snap:1.png d snap:2.png alt+x snap:3.png space +600';
   const expected = nativeRun('frames', keys);
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(address(keys));
     for (const name of ['1.png', '2.png', '3.png']) {
@@ -89,6 +96,7 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
     assert.equal(await eventually(() => canvasDifference(browser, expected('3.png'))), null,
                  'canvas after Alt+X');
     // The Screenshot button downloads the desktop's screenshot of that frame.
+    if (firefox) return;  // downloads go where the DevTools protocol says
     const downloads = join(work, 'downloads');
     await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await browser.evaluate('document.getElementById("shot").click()');
@@ -108,7 +116,7 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
 });
 
 test('keys sent through the browser arrive as the PC keyboard pairs', async () => {
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
@@ -157,7 +165,7 @@ test('colour slots, scene slots and the configuration survive a reload, as the d
   assert.ok(nativeFiles['zentrova.vga'] && nativeFiles['zentrova.uco'] && nativeFiles['zentrova.sld']);
   assert.doesNotMatch(nativeFiles['zentrova.uco'].toString(), /NumberOfVisibleSquares = 4/);
 
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(address(first));
     assert.equal(pictureDifference(await pageSnap(browser, 'a.png'), expectedFirst('a.png')), null, 'a');
@@ -188,7 +196,49 @@ test('colour slots, scene slots and the configuration survive a reload, as the d
   }
 });
 
-test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', async () => {
+// A reload, a closed tab, a browser that quits: no Esc, no shutdown, and yet the settings are
+// kept, as the desktop's shutdown writes them.
+test('the settings survive a page that goes away without Esc: a reload, a closed tab and the browser quitting', async () => {
+  const data = join(work, 'kept-data');
+  const fresh = nativeRun('kept-0', 'snap:b.png')('b.png');
+  nativeRun('kept-1', 'alt+n 3 esc', data);
+  const three = readFileSync(join(data, 'zentrova.uco'));
+  const expected = nativeRun('kept-2', 'snap:b.png', data)('b.png');
+  assert.notEqual(pictureDifference(fresh, expected), null, 'three squares look like the default');
+  assert.match(three.toString(), /NumberOfVisibleSquares = 3/);
+  const ALT = 1;
+  const squares = async (browser, digit) => {
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    await browser.key({ key: 'n', code: 'KeyN', keyCode: 78, modifiers: ALT });
+    await browser.key({ key: digit, code: `Digit${digit}`, keyCode: 48 + Number(digit), text: digit });
+    await browser.waitFor(`zentrovaPage.typed().endsWith('0,49 ${48 + Number(digit)},${Number(digit) + 1} ')`, 10);
+  };
+  const kept = browser =>
+    browser.evaluate('(f => f && new TextDecoder().decode(f))(zentrovaPage.file("zentrova.uco"))');
+  const profile = mkdtempSync(join(tmpdir(), 'zentrova-profile-'));
+  let browser = await launch(profile);
+  try {
+    await browser.navigate(address('snap:b.png'));
+    assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), fresh), null, 'the default at first');
+    await squares(browser, '3');
+    await browser.reload();
+    assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), expected), null, 'three squares after the reload');
+    assert.equal(await kept(browser), three.toString(), 'not the desktop\'s configuration');
+    // Five, the tab is closed and the browser quits: the next start has five.
+    await squares(browser, '5');
+    await browser.closeTab();
+    await browser.close();
+    browser = await launch(profile);
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    assert.match(await kept(browser), /NumberOfVisibleSquares = 5/, 'lost as the browser quit');
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', devToolsOnly, async () => {
   const data = join(work, 'upload-data');
   const saved = nativeRun('upload-1', 'alt+x snap:a.png alt+f s 0 0 0 esc', data)('a.png');
   const upload = join(work, 'upload');
@@ -196,7 +246,7 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
   // Named as a browser might keep a download: the page stores it under its proper name.
   spawnSync('cp', [join(data, 'zentrova.vga'), join(upload, 'ZENTROVA.VGA')]);
 
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     // The program's code held back, so that the file comes while the page is still starting.
     let held = null;
@@ -221,8 +271,46 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', a
   }
 });
 
-test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async () => {
-  const browser = await Browser.launch(chromium);
+// The headless browsers have no shortcuts of their own to watch (F5 reloads nothing there): what
+// the page decides is whether a key's default stays the browser's.
+test('the browser keeps its own keys the program has no use for; Alt alone opens no menu bar', async () => {
+  const browser = await launch();
+  try {
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    // Heard after the page's own listener.
+    await browser.evaluate(`(window.heard = [], ['keydown', 'keyup'].forEach(type =>
+      addEventListener(type, e => heard.push(type + ' ' + e.code + ' ' + e.defaultPrevented))), 1)`);
+    const ALT = 1, CTRL = 2, SHIFT = 8;
+    const F = (n, modifiers = 0) => ({ key: `F${n}`, code: `F${n}`, keyCode: 111 + n, modifiers });
+    const ctrl = letter => ({ key: letter.toLowerCase(), code: `Key${letter}`, keyCode: letter.charCodeAt(0),
+                              modifiers: CTRL });
+    const browsers = [F(5), F(5, CTRL), F(5, SHIFT), F(6), F(7), F(10), F(11), F(12),
+                      ...'RLKFPSDU'.split('').map(ctrl), { ...ctrl('R'), modifiers: CTRL | SHIFT }];
+    const programs = [[{ key: 'x', code: 'KeyX', keyCode: 88, text: 'x' }, '120,45'],
+                      [{ key: 'n', code: 'KeyN', keyCode: 78, modifiers: ALT }, '0,49'],
+                      [{ key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 }, '0,72'],
+                      [{ key: 'c', code: 'KeyC', keyCode: 67, modifiers: CTRL }, '3,46']];
+    // Without the modifiers' own events, which some drivers send and others not.
+    const heard = () => browser.evaluate(`heard.splice(0).filter(h => !/(Alt|Control|Shift)(Left|Right)/.test(h)
+                                                               && h.startsWith('keydown'))`);
+    for (const event of browsers) await browser.key(event);
+    for (const [event] of programs) await browser.key(event);
+    assert.deepEqual(await heard(), [...browsers.map(e => `keydown ${e.code} false`),
+                                     ...programs.map(([e]) => `keydown ${e.code} true`)]);
+    await browser.key({ key: 'Alt', code: 'AltLeft', keyCode: 18, modifiers: ALT });
+    assert.deepEqual(await browser.evaluate('heard.splice(0)'), ['keydown AltLeft true', 'keyup AltLeft true']);
+    // None of the browser's keys reached the PC; the program's did, in order.
+    const typed = await browser.waitFor(`(t => t.split(' ').length > ${programs.length} && t)(zentrovaPage.typed())`, 10)
+      .catch(() => browser.evaluate('zentrovaPage.typed()'));
+    assert.equal(typed, programs.map(([, pair]) => pair).join(' ') + ' ');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', devToolsOnly, async () => {
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
@@ -257,8 +345,35 @@ test('a held key repeats at the PC keyboard\'s rate, not the browser\'s', async 
   }
 });
 
+test('the page fits one screen from 1024x625 up, the screen as large as the notes leave it', async () => {
+  const browser = await launch();
+  try {
+    for (const [width, height] of [[1024, 625], [1280, 720], [1920, 1080], [1024, 1366]]) {
+      await browser.setViewport(width, height);
+      await browser.navigate(`${base}?seed=7`);
+      await browser.waitFor('zentrovaPage.presented() > 0');
+      const box = await browser.evaluate(`(() => {
+        const r = s => (({ top, bottom, width, height }) => ({ top, bottom, width, height }))(
+          document.querySelector(s).getBoundingClientRect());
+        const e = document.documentElement;
+        return { scroll: [e.scrollWidth, e.scrollHeight], stage: r('#stage'), screen: r('#screen'),
+                 header: r('header'), footer: r('footer') };
+      })()`);
+      const at = `${width}x${height}`;
+      assert.deepEqual(box.scroll, [width, height], `${at}: the page scrolls`);
+      assert.ok(box.stage.top >= box.header.bottom - 0.5 && box.stage.bottom <= box.footer.top + 0.5, at);
+      // 4:3, touching the stage's sides or its top and bottom.
+      assert.ok(Math.abs(box.screen.width * 3 - box.screen.height * 4) < 4, `${at}: not 4:3`);
+      const fills = Math.min(box.stage.width - box.screen.width, box.stage.height - box.screen.height);
+      assert.ok(Math.abs(fills) < 1, `${at}: ${box.screen.width}x${box.screen.height} in ${box.stage.width}x${box.stage.height}`);
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
 test('options from the address: wrong ones are named on the page, broken escapes too; the system\'s help', async () => {
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   const consoleText = () => browser.evaluate('document.getElementById("console").textContent');
   try {
     for (const [query, said] of [['?seed=%E0%A4%A', /--seed: bad number '%E0%A4%A'/],
@@ -288,7 +403,7 @@ test('a seeded run makes the headless host\'s steps in its --run-for time', asyn
   const r = spawnSync(native, ['--headless', '--seed', '4', '--run-for', '5', '--stats'], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
   const steps = line => line.match(/^run [0-9.]+ s, [0-9.]+ steps\/s/)?.[0];
-  const browser = await Browser.launch(chromium);
+  const browser = await launch();
   try {
     await browser.navigate(`${base}?seed=4&run-for=5&stats`);
     const ended = await browser.waitFor('zentrovaPage.ended', 30);

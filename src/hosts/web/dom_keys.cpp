@@ -133,6 +133,24 @@ uint8_t PcCharacterOf(std::string_view text) {
   return pc::Cp437FromUnicode(read.code);
 }
 
+bool BrowserKeeps(const DomKey& event) {
+  switch (FunctionNumber(event.code)) {
+    case 5:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 12:
+      return true;
+    default:
+      break;
+  }
+  if (!event.ctrl || event.alt || event.altGraph) return false;
+  const int letter = LetterIndex(event.code);
+  return letter >= 0 && std::string_view("RLKFPSDU").find(static_cast<char>('A' + letter)) !=
+                            std::string_view::npos;
+}
+
 DomKeyAction MapDomKey(const DomKey& event) {
   const pc::Modifiers held{.shift = event.shift,
                            .ctrl = event.ctrl && !event.altGraph,

@@ -35,6 +35,11 @@ struct DomKeyAction {
 // printable keys. Ctrl+[ also types Esc, for fullscreen, where the browser keeps Esc itself.
 DomKeyAction MapDomKey(const DomKey& event);
 
+// The browser's own keys that the program has no use for: F5, F6, F7, F10, F11, F12 with any
+// modifiers, and Ctrl with R, L, K, F, P, S, D or U. The page leaves them to the browser, even
+// where the PC would have a pair for them (F1, F3, F4, F9, Alt and the letters are the program's).
+bool BrowserKeeps(const DomKey& event);
+
 // The PC character of one key text (UTF-8 of a single character); 0 when the PC has none.
 uint8_t PcCharacterOf(std::string_view text);
 
