@@ -11,7 +11,7 @@
 #include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/web/web_host.h"
-#include "settings/config.h"
+#include "shell/startup.h"
 #include "state/state.h"
 
 int main(int argc, char** argv) {
@@ -50,9 +50,7 @@ int main(int argc, char** argv) {
   // A page that goes away keeps the settings, as the desktop's shutdown does.
   return RunWeb(options, stats, [](zentrova::pc::Host& host, const RunOptions& run, RunStats& out) {
     return RunSystemWith(host, run, out, [](zentrova::State& state) {
-      SetSettingsSaver([&state] {
-        if (state.scene.saveConfigOnExit == 'Y') zentrova::SaveConfiguration(state);
-      });
+      SetSettingsSaver([&state] { zentrova::SaveSettingsOnExit(state); });
     });
   });
 }
