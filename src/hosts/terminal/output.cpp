@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hosts/terminal/session.h"
-
 namespace zentrova::hosts {
 
 TerminalOutput::~TerminalOutput() {
@@ -38,14 +36,14 @@ void TerminalOutput::ReadConsole() {
   }
 }
 
-void TerminalOutput::GiveBackConsole() {
+void TerminalOutput::GiveBackConsole(int64_t micros) {
   if (savedStdout_ < 0) return;
   std::fflush(stdout);
   ReadConsole();
   dup2(savedStdout_, STDOUT_FILENO);
   close(savedStdout_);
   savedStdout_ = -1;
-  WriteAllBlocking(STDOUT_FILENO, console_.data(), console_.size());
+  WriteAllWithin(STDOUT_FILENO, console_.data(), console_.size(), micros);
   console_.clear();
 }
 
@@ -71,6 +69,7 @@ void TerminalOutput::Flush() {
       return;
     } else {
       gone_ = true;
+      failed_ = true;
     }
   }
   Drop();

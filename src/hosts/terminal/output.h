@@ -12,6 +12,7 @@
 #include "hosts/terminal/colors.h"
 #include "hosts/terminal/screen.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/session.h"
 
 namespace zentrova::hosts {
 
@@ -28,8 +29,9 @@ class TerminalOutput {
   // Readable while the system's console text waits in the pipe: for the display's poll().
   int consoleFd() const { return consolePipe_[0]; }
   void ReadConsole();
-  // Standard output back, and on it what the system printed meanwhile. Again, nothing.
-  void GiveBackConsole();
+  // Standard output back, and on it what the system printed meanwhile, as far as the terminal
+  // takes it within `micros`. Again, nothing.
+  void GiveBackConsole(int64_t micros = kTerminalWriteMicros);
 
   // Frames go to `fd` in these colours, inside synchronized updates where the terminal has them.
   void Start(int fd, ColorDepth depth, bool synchronized);
@@ -44,6 +46,8 @@ class TerminalOutput {
   void Drop();
   // The terminal hung up: nothing more is written.
   void Gone() { gone_ = true; }
+  // A write found the terminal gone (EIO, a closed pipe), not only told so.
+  bool failed() const { return failed_; }
   // The terminal's contents are no longer known: the next frame is written whole.
   void Forget() { writer_->Forget(); }
 
@@ -59,6 +63,7 @@ class TerminalOutput {
   std::string pending_;  // the frame in flight
   size_t pendingAt_ = 0;
   bool gone_ = false;
+  bool failed_ = false;
   uint64_t frames_ = 0;
   int consolePipe_[2] = {-1, -1};
   int savedStdout_ = -1;

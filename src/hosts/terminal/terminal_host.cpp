@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -30,8 +31,12 @@ namespace {
 
 // The terminal's answers to the start-up queries come within this time or not at all.
 constexpr int64_t kQueryWaitMicros = 250'000;
-// A frame in flight when the terminal is given back is finished within this time.
-constexpr int64_t kDrainMicros = 500'000;
+// The way out waits this long at most for a terminal that does not read: a frame in flight is
+// finished within the first time, what restores the screen written within the second, the
+// system's console text within the third; then it is given up.
+constexpr int64_t kDrainMicros = 250'000;
+constexpr int64_t kRestoreMicros = 200'000;
+constexpr int64_t kConsoleMicros = 50'000;
 // A sleeping display still looks around this often.
 constexpr int64_t kLongestSleepMicros = 250'000;
 
@@ -42,8 +47,9 @@ constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 // loop, and the frames composed by the blitter the terminal's capabilities chose.
 class Terminal : public Display {
  public:
-  Terminal(ThreadedHost& host, const RunOptions& options)
+  Terminal(ThreadedHost& host, const RunOptions& options, bool& lost)
       : host_(host),
+        lost_(lost),
         refreshMicros_(1'000'000 / std::max(options.terminalFps, 1)),
         colors_(ColorsAskedFor(options)),
         input_(host, options.ScreensaverRole()),
@@ -79,8 +85,11 @@ class Terminal : public Display {
   // The screen shown is no longer known: the next frame is written whole.
   void Repaint();
   void Refresh(int64_t now);
+  // The terminal itself is gone (its pty closed), not only a signal that says so.
+  bool HungUp() const;
 
   ThreadedHost& host_;
+  bool& lost_;                              // the terminal went away: the run ends with status 1
   const int64_t refreshMicros_;             // --terminal-fps
   const std::optional<ColorDepth> colors_;  // --colors
   TerminalSession session_;
@@ -125,7 +134,7 @@ bool Terminal::Open(std::string& error) {
   if (!output_.CaptureConsole(error)) return false;
   session_.Enter();
   if (!IsLinuxConsole(session_.term())) {
-    WriteAllBlocking(session_.fd(), kQueries.data(), kQueries.size());
+    WriteAllWithin(session_.fd(), kQueries.data(), kQueries.size(), kTerminalWriteMicros);
     input_.AwaitReplies(kQueryWaitMicros);
   }
   traits_ = DecideTraits(EnvironmentOfProcess(colors_), input_.replies());
@@ -143,8 +152,14 @@ bool Terminal::Open(std::string& error) {
 void Terminal::Close() {
   if (!session_.taken()) return;
   output_.Drain(kDrainMicros);
-  session_.Give();
-  output_.GiveBackConsole();
+  if (output_.failed()) lost_ = true;
+  session_.Give(kRestoreMicros);
+  output_.GiveBackConsole(kConsoleMicros);
+}
+
+bool Terminal::HungUp() const {
+  pollfd terminal{session_.fd(), POLLOUT, 0};
+  return poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR));
 }
 
 void Terminal::Repaint() {
@@ -164,6 +179,8 @@ void Terminal::Suspend() {
 void Terminal::HandleSignal(int sig) {
   switch (sig) {
     case SIGHUP:
+      // A user's kill -HUP ends the run as Esc does; the terminal's own hang-up is the world's.
+      if (HungUp()) lost_ = true;
       output_.Gone();
       output_.Drop();
       host_.RequestEnd();
@@ -249,8 +266,10 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
       }
     }
     if (fds[3].revents & POLLIN) output_.ReadConsole();
-    if (!output_.gone() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !input_.Read())
+    if (!output_.gone() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !input_.Read()) {
       output_.Gone();
+      lost_ = true;
+    }
     if (fds[4].revents & (POLLOUT | POLLERR | POLLHUP)) {
       output_.Flush();
       // The frame that waited for this one goes out at once.
@@ -267,9 +286,14 @@ bool TerminalAvailable() {
 }
 
 int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
-    return std::make_unique<Terminal>(host, options);
+  bool lost = false;
+  const int status = RunThreaded(options, stats, system, [&options, &lost](ThreadedHost& host) {
+    return std::make_unique<Terminal>(host, options, lost);
   });
+  if (!lost) return status;
+  // Where the terminal was standard error too, this line is lost with it.
+  std::fprintf(stderr, "zentrova: the terminal went away; the run ended\n");
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace zentrova::hosts
