@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,6 +86,20 @@ class ProgramInPty {
       if (seen.find("\xe2\x96\x80") != std::string::npos) return true;
     }
     return false;
+  }
+  // All the program writes until it closes the pty.
+  std::string ReadToEnd() {
+    const auto until = Clock::now() + milliseconds(10000);
+    std::string seen;
+    while (Clock::now() < until) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO: the program's side is closed
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
   }
   // Writes into the program's side of the pty until it takes no more, as a terminal that does
   // not read leaves it.
@@ -178,6 +193,55 @@ TEST_F(TerminalFaults, ATerminalThatStopsReadingStillLetsEndSignalsEndTheRun) {
     EXPECT_TRUE(modes.c_lflag & ECHO);
     EXPECT_EQ(program.errors(), "");
     EXPECT_TRUE(ConfigurationSaved());
+  }
+}
+
+// The data folder changed under a running program: the save at the end says in one line what it
+// could not write and why, the run still ends with its farewell and the status the user's end
+// gives. A deleted folder is made again, as on first use.
+TEST_F(TerminalFaults, ADataFolderChangedUnderTheRunFailsItsSaveWithOneLine) {
+  const std::string data = folder_ + "/data";
+  const std::string file = data + "/zentrova.uco";
+  struct Fault {
+    const char* name;
+    std::function<void()> make;
+    std::string errors;  // what the run writes on standard error
+  };
+  const Fault faults[] = {
+      {"deleted", [&] { std::filesystem::remove_all(data); }, ""},
+      {"a file instead",
+       [&] {
+         std::filesystem::remove_all(data);
+         std::ofstream(data) << "not a folder";
+       },
+       "zentrova: cannot save " + file + ": Not a directory\n"},
+      {"read-only",
+       [&] {
+         std::filesystem::remove(file);
+         std::filesystem::permissions(
+             data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       "zentrova: cannot save " + file + ": Permission denied\n"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    // The superuser writes into a read-only folder all the same.
+    if (std::string(fault.name) == "read-only" && geteuid() == 0) continue;
+    std::filesystem::remove_all(data);
+    ProgramInPty program(folder_, false);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.AwaitPicture());
+    ASSERT_TRUE(ConfigurationSaved());  // written at start-up where there was none
+    fault.make();
+    kill(program.pid(), SIGTERM);
+    const std::string shown = program.ReadToEnd();
+    EXPECT_EQ(program.AwaitExit(milliseconds(10000)), 0);
+    EXPECT_NE(shown.find("normal shutdown"), std::string::npos);
+    EXPECT_EQ(program.errors(), fault.errors);
+    EXPECT_EQ(ConfigurationSaved(), fault.errors.empty());
+    std::error_code ignored;
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
   }
 }
 

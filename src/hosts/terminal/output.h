@@ -23,13 +23,16 @@ class TerminalOutput {
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-  // Standard output becomes a pipe, so that what the system prints (the farewell line) waits
-  // until the terminal is back on its own screen. False with a message without a pipe.
+  // Standard output and standard error become pipes, so that what the system prints (the
+  // farewell line, a save that failed) waits until the terminal is back on its own screen.
+  // False with a message without a pipe.
   bool CaptureConsole(std::string& error);
   // Readable while the system's console text waits in the pipe: for the display's poll().
-  int consoleFd() const { return consolePipe_[0]; }
+  int consoleFd() const { return captured_[0].pipe[0]; }
+  // The same for what the system writes on standard error (a save that failed).
+  int errorsFd() const { return captured_[1].pipe[0]; }
   void ReadConsole();
-  // Standard output back, and on it what the system printed meanwhile, as far as the terminal
+  // The streams back, and on them what the system printed meanwhile, as far as they
   // takes it within `micros`. Again, nothing.
   void GiveBackConsole(int64_t micros = kTerminalWriteMicros);
 
@@ -65,9 +68,13 @@ class TerminalOutput {
   bool gone_ = false;
   bool failed_ = false;
   uint64_t frames_ = 0;
-  int consolePipe_[2] = {-1, -1};
-  int savedStdout_ = -1;
-  std::string console_;
+  // Standard output and standard error while the terminal is ours.
+  struct Captured {
+    int pipe[2] = {-1, -1};
+    int saved = -1;  // the stream itself
+    std::string held;
+  };
+  Captured captured_[2];
 };
 
 }  // namespace zentrova::hosts

@@ -246,13 +246,14 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
     now = host_.RealMicros();
     const int64_t waitMicros = std::clamp<int64_t>(wakeAt - now, 0, kLongestSleepMicros);
-    pollfd fds[5] = {{STDIN_FILENO, POLLIN, 0},
+    pollfd fds[6] = {{STDIN_FILENO, POLLIN, 0},
                      {signalPipe_[0], POLLIN, 0},
                      {wakePipe_[0], POLLIN, 0},
                      {output_.consoleFd(), POLLIN, 0},
+                     {output_.errorsFd(), POLLIN, 0},
                      {output_.fd(), static_cast<short>(output_.busy() ? POLLOUT : 0), 0}};
     const int ready =
-        poll(fds, output_.gone() ? 4 : 5, static_cast<int>((waitMicros + 999) / 1000));
+        poll(fds, output_.gone() ? 5 : 6, static_cast<int>((waitMicros + 999) / 1000));
     if (sleep) host_.Awake();
     if (ready <= 0) continue;
     if (fds[1].revents & POLLIN) {
@@ -265,12 +266,12 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
       while (read(wakePipe_[0], bytes, sizeof bytes) > 0) {
       }
     }
-    if (fds[3].revents & POLLIN) output_.ReadConsole();
+    if ((fds[3].revents | fds[4].revents) & POLLIN) output_.ReadConsole();
     if (!output_.gone() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !input_.Read()) {
       output_.Gone();
       lost_ = true;
     }
-    if (fds[4].revents & (POLLOUT | POLLERR | POLLHUP)) {
+    if (fds[5].revents & (POLLOUT | POLLERR | POLLHUP)) {
       output_.Flush();
       // The frame that waited for this one goes out at once.
       if (!output_.busy() && dirty_) nextRefresh = host_.RealMicros();
