@@ -245,5 +245,56 @@ TEST_F(TerminalFaults, ADataFolderChangedUnderTheRunFailsItsSaveWithOneLine) {
   }
 }
 
+// Standard output a pipe nobody reads any more: the headless run goes on to its end with its files
+// saved and says in one line that the world cut its console off; the terminal host, which needs a
+// terminal there, refuses before it changes anything.
+TEST_F(TerminalFaults, StandardOutputAClosedPipe) {
+  struct Case {
+    const char* host;
+    int status;
+    std::string errors;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"--headless", 1, "zentrova: cannot write the console: Broken pipe\n", true},
+      {"--terminal", 2,
+       "zentrova: the terminal host needs standard input and output on a terminal\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    std::filesystem::remove_all(folder_ + "/data");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    close(out[0]);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string slave = ptsname(terminal);
+    const std::string bin = std::getenv("ZENTROVA_BIN");
+    const std::string data = folder_ + "/data";
+    const std::string errors = folder_ + "/stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(terminal);
+      setsid();
+      dup2(open(slave.c_str(), O_RDWR | O_NOCTTY), STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+      execl(bin.c_str(), bin.c_str(), c.host, "--seed", "7", "--run-for", "0.5", "--data-dir",
+            data.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(Read(errors), c.errors);
+    EXPECT_EQ(ConfigurationSaved(), c.saved);
+  }
+}
+
 }  // namespace
 }  // namespace zentrova::hosts
