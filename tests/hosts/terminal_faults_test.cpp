@@ -37,10 +37,11 @@ std::string Read(const std::string& path) {
 }
 
 // The program in a pty of its own: `controlling` makes the pty its controlling terminal, so that
-// closing it sends SIGHUP first.
+// closing it sends SIGHUP first; `user` other than -1 runs it as that user.
 class ProgramInPty {
  public:
-  ProgramInPty(const std::string& folder, bool controlling) : folder_(folder) {
+  ProgramInPty(const std::string& folder, bool controlling, uid_t user = static_cast<uid_t>(-1))
+      : folder_(folder) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     const winsize size{25, 80, 0, 0};
@@ -58,6 +59,7 @@ class ProgramInPty {
     dup2(terminal, STDIN_FILENO);
     dup2(terminal, STDOUT_FILENO);
     dup2(error, STDERR_FILENO);
+    if (user != static_cast<uid_t>(-1) && (setgid(user) != 0 || setuid(user) != 0)) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     execl(bin.c_str(), bin.c_str(), "--terminal", "--seed", "7", "--data-dir", data.c_str(),
           static_cast<char*>(nullptr));
@@ -223,12 +225,15 @@ TEST_F(TerminalFaults, ADataFolderChangedUnderTheRunFailsItsSaveWithOneLine) {
        },
        "zentrova: cannot save " + file + ": Permission denied\n"},
   };
+  // The superuser writes into a read-only folder all the same: the run is another user's then.
+  const uid_t user = geteuid() == 0 ? 65534 : static_cast<uid_t>(-1);
+  if (user != static_cast<uid_t>(-1)) {
+    ASSERT_EQ(chown(folder_.c_str(), user, user), 0);
+  }
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
-    // The superuser writes into a read-only folder all the same.
-    if (std::string(fault.name) == "read-only" && geteuid() == 0) continue;
     std::filesystem::remove_all(data);
-    ProgramInPty program(folder_, false);
+    ProgramInPty program(folder_, false, user);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.AwaitPicture());
     ASSERT_TRUE(ConfigurationSaved());  // written at start-up where there was none
