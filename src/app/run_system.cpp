@@ -1,6 +1,9 @@
 #include "app/run_system.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "hosts/shared/recording.h"
@@ -58,14 +61,22 @@ int RunSystemWith(pc::Host& host, const RunOptions& options, RunStats& stats,
   Session session = MakeSession(runHost, options);
   // Raw frames own standard output; the console's messages go to standard error.
   std::FILE* console = options.record.path == "-" ? stderr : stdout;
-  session.pc->SetConsoleSink([console](const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), console);
-    std::fflush(console);
+  // A console that is gone (a closed pipe) does not end the run where it stands: it goes on to
+  // its own end, its files saved, and says once that the world cut it short.
+  std::signal(SIGPIPE, SIG_IGN);
+  int consoleError = 0;
+  session.pc->SetConsoleSink([console, &consoleError](const std::string& text) {
+    if ((std::fwrite(text.data(), 1, text.size(), console) != text.size() ||
+         std::fflush(console) != 0) &&
+        consoleError == 0)
+      consoleError = errno;
   });
   if (started) started(*session.state);
   const int status = RunSession(session, runHost, options, stats);
   if (recorder) recorder->Finish(*session.pc, host.Micros());
-  return status;
+  if (consoleError == 0) return status;
+  std::fprintf(stderr, "zentrova: cannot write the console: %s\n", std::strerror(consoleError));
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace zentrova::app

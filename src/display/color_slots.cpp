@@ -1,6 +1,7 @@
 #include "display/color_slots.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -171,8 +172,16 @@ void SaveColorSlot(State& s) {
   // one is made empty), but written by replacing the whole file: a kill or a full disk halfway
   // through a slot leaves the file as it was.
   File f(std::fopen(path.c_str(), "r+b"));
-  if (!f) f.reset(std::fopen(path.c_str(), "w+bx"));
-  if (!f) return;
+  // Why the file that is there cannot be written, else why none can be made.
+  int error = errno;
+  if (!f && error == ENOENT) {
+    f.reset(std::fopen(path.c_str(), "w+bx"));
+    error = errno;
+  }
+  if (!f) {
+    ReportFailedSave(path, error);
+    return;
+  }
   std::string bytes = Contents(f.get());
   // What cannot be read whole is never written back in part.
   if (std::ferror(f.get()) != 0) return;
@@ -184,7 +193,7 @@ void SaveColorSlot(State& s) {
   if (s.TextMode()) GraphicsToTextColors(s);
   const size_t at = static_cast<size_t>(SlotOffset(s.scene.colorSlot));
   bytes.replace(at, std::min(slot.size(), bytes.size() - at), slot);
-  (void)pc::ReplaceFile(path, bytes);
+  if (!pc::ReplaceFile(path, bytes, &error)) ReportFailedSave(path, error);
 }
 
 bool LoadColorSlot(State& s, bool startup) {

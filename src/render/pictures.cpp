@@ -8,6 +8,7 @@
 #include "pc/files.h"
 #include "render/plot_queue.h"
 #include "state/colors.h"
+#include "state/data_folder.h"
 
 namespace zentrova {
 
@@ -104,8 +105,12 @@ void SavePicture(State& s, bool text) {
   PutBig(file, 70, static_cast<uint32_t>(file.size() - dataOffset), 4);
   // Built whole, then put in place of the old picture: a full disk or a kill halfway leaves the
   // picture of the last save.
-  (void)pc::ReplaceFile(text ? kTextFile : kGraphicsFile,
-                        std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  // In the current folder, as the original's; one that was deleted meanwhile takes nothing.
+  const char* path = text ? kTextFile : kGraphicsFile;
+  int error = 0;
+  if (!pc::ReplaceFile(
+          path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &error))
+    ReportFailedSave(path, error);
 }
 
 void LoadPicture(State& s, bool text) {

@@ -73,7 +73,9 @@ std::string ConfigurationText(const State& s) {
 void SaveConfiguration(State& s) {
   if (s.run.configurationReadOnly) return;
   // Replaced whole: a full disk or a kill halfway leaves the settings of the last run.
-  (void)pc::ReplaceFile(DataFile(s, kFileName, true), ConfigurationText(s));
+  const std::filesystem::path path = DataFile(s, kFileName, true);
+  int error = 0;
+  if (!pc::ReplaceFile(path, ConfigurationText(s), &error)) ReportFailedSave(path, error);
 }
 
 void ApplyConfigurationLine(State& s, const std::string& line) {

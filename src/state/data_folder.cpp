@@ -1,6 +1,8 @@
 #include "state/data_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace zentrova {
@@ -25,11 +27,16 @@ std::filesystem::path DefaultDataFolder() {
 std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder) {
   const std::filesystem::path folder =
       s.run.dataFolder.empty() ? DefaultDataFolder() : s.run.dataFolder;
+  // A folder deleted while the program runs is made again, as on first use.
   if (createFolder) {
     std::error_code ignored;  // a folder that cannot be made shows up as a file that cannot open
     std::filesystem::create_directories(folder, ignored);
   }
   return folder / name;
+}
+
+void ReportFailedSave(const std::filesystem::path& path, int error) {
+  std::fprintf(stderr, "zentrova: cannot save %s: %s\n", path.c_str(), std::strerror(error));
 }
 
 }  // namespace zentrova

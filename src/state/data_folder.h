@@ -14,5 +14,8 @@ std::filesystem::path DefaultDataFolder();
 // Path of a file of the run's data folder (RunConfig::dataFolder), e.g. DataFile(s, "zentrova.vga",
 // true); createFolder makes the folder first (for writing).
 std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder);
+// A save that wrote nothing (the folder gone, made read-only, become a file): one line on
+// standard error naming the file and the `error` (an errno). The run goes on.
+void ReportFailedSave(const std::filesystem::path& path, int error);
 
 }  // namespace zentrova

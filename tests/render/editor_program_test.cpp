@@ -282,5 +282,22 @@ TEST_F(EditorProgram, SavedPictureIsTheBackdropUnderTheSquares) {
   }
 }
 
+// The current folder deleted while the editor is open: the save writes nothing, says so in one
+// line, and the editor and the run go on to their end.
+TEST_F(EditorProgram, SavingIntoADeletedFolderFailsWithOneLine) {
+  const std::filesystem::path folder = testing::FreshFolder("gone");
+  std::filesystem::current_path(folder);
+  std::filesystem::remove_all(folder);
+  ::testing::internal::CaptureStderr();
+  auto run =
+      RunProgram({"--seed", "4", "vsD", "--data-dir", (folder.parent_path() / "gone-data").string(),
+                  "--keys", "f3 right s snap:a esc esc"});
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "zentrova: cannot save zent16.kgf: No such file or directory\n");
+  EXPECT_EQ(run->status, 0);
+  EXPECT_TRUE(run->snaps.contains("a"));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 }  // namespace
 }  // namespace zentrova

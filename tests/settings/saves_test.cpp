@@ -240,7 +240,11 @@ TEST_F(Saves, ADataFolderThatIsAFileIsLeftAsItWas) {
     if (std::strcmp(c.file, "zent256.kgf") == 0) continue;  // saved in the current folder
     SCOPED_TRACE(c.name);
     Saver s(notAFolder);
+    ::testing::internal::CaptureStderr();
     c.save(s, 1, 0);
+    // One line naming the file and why; the run goes on.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zentrova: cannot save " + (notAFolder / c.file).string() + ": Not a directory\n");
     EXPECT_EQ(ReadFile(notAFolder), "a file of the user's\n");
   }
 }

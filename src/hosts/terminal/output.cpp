@@ -6,47 +6,64 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "hosts/terminal/session.h"
+#include <iterator>
 
 namespace zentrova::hosts {
 
+namespace {
+// What is printed: standard output, then standard error.
+constexpr int kStreams[] = {STDOUT_FILENO, STDERR_FILENO};
+}  // namespace
+
 TerminalOutput::~TerminalOutput() {
   GiveBackConsole();
-  for (const int fd : consolePipe_)
-    if (fd >= 0) close(fd);
+  for (Captured& stream : captured_) {
+    for (const int fd : stream.pipe)
+      if (fd >= 0) close(fd);
+  }
 }
 
 bool TerminalOutput::CaptureConsole(std::string& error) {
-  if (pipe(consolePipe_) != 0) {
-    error = std::string("cannot take the terminal: ") + std::strerror(errno);
-    return false;
+  for (Captured& stream : captured_) {
+    if (pipe(stream.pipe) != 0) {
+      error = std::string("cannot take the terminal: ") + std::strerror(errno);
+      return false;
+    }
+    // The system's console writes block rather than lose text while the display is busy.
+    SetNonBlocking(stream.pipe[0]);
   }
-  // The system's console writes block rather than lose text while the display is busy.
-  SetNonBlocking(consolePipe_[0]);
-  savedStdout_ = dup(STDOUT_FILENO);
   std::fflush(stdout);
-  dup2(consolePipe_[1], STDOUT_FILENO);
+  std::fflush(stderr);
+  for (size_t i = 0; i < std::size(kStreams); ++i) {
+    captured_[i].saved = dup(kStreams[i]);
+    dup2(captured_[i].pipe[1], kStreams[i]);
+  }
   return true;
 }
 
 void TerminalOutput::ReadConsole() {
   char buffer[4096];
-  ssize_t n;
-  while ((n = read(consolePipe_[0], buffer, sizeof buffer)) > 0) {
-    console_.append(buffer, static_cast<size_t>(n));
+  for (Captured& stream : captured_) {
+    ssize_t n;
+    while ((n = read(stream.pipe[0], buffer, sizeof buffer)) > 0) {
+      stream.held.append(buffer, static_cast<size_t>(n));
+    }
   }
 }
 
-void TerminalOutput::GiveBackConsole() {
-  if (savedStdout_ < 0) return;
+void TerminalOutput::GiveBackConsole(int64_t micros) {
+  if (captured_[0].saved < 0) return;
   std::fflush(stdout);
+  std::fflush(stderr);
   ReadConsole();
-  dup2(savedStdout_, STDOUT_FILENO);
-  close(savedStdout_);
-  savedStdout_ = -1;
-  WriteAllBlocking(STDOUT_FILENO, console_.data(), console_.size());
-  console_.clear();
+  for (size_t i = 0; i < std::size(kStreams); ++i) {
+    Captured& stream = captured_[i];
+    dup2(stream.saved, kStreams[i]);
+    close(stream.saved);
+    stream.saved = -1;
+    WriteAllWithin(kStreams[i], stream.held.data(), stream.held.size(), micros);
+    stream.held.clear();
+  }
 }
 
 void TerminalOutput::Start(int fd, ColorDepth depth, bool synchronized) {
@@ -71,6 +88,7 @@ void TerminalOutput::Flush() {
       return;
     } else {
       gone_ = true;
+      failed_ = true;
     }
   }
   Drop();

@@ -12,6 +12,7 @@
 #include "hosts/terminal/colors.h"
 #include "hosts/terminal/screen.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/session.h"
 
 namespace zentrova::hosts {
 
@@ -22,14 +23,18 @@ class TerminalOutput {
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-  // Standard output becomes a pipe, so that what the system prints (the farewell line) waits
-  // until the terminal is back on its own screen. False with a message without a pipe.
+  // Standard output and standard error become pipes, so that what the system prints (the
+  // farewell line, a save that failed) waits until the terminal is back on its own screen.
+  // False with a message without a pipe.
   bool CaptureConsole(std::string& error);
   // Readable while the system's console text waits in the pipe: for the display's poll().
-  int consoleFd() const { return consolePipe_[0]; }
+  int consoleFd() const { return captured_[0].pipe[0]; }
+  // The same for what the system writes on standard error (a save that failed).
+  int errorsFd() const { return captured_[1].pipe[0]; }
   void ReadConsole();
-  // Standard output back, and on it what the system printed meanwhile. Again, nothing.
-  void GiveBackConsole();
+  // The streams back, and on them what the system printed meanwhile, as far as they
+  // takes it within `micros`. Again, nothing.
+  void GiveBackConsole(int64_t micros = kTerminalWriteMicros);
 
   // Frames go to `fd` in these colours, inside synchronized updates where the terminal has them.
   void Start(int fd, ColorDepth depth, bool synchronized);
@@ -44,6 +49,8 @@ class TerminalOutput {
   void Drop();
   // The terminal hung up: nothing more is written.
   void Gone() { gone_ = true; }
+  // A write found the terminal gone (EIO, a closed pipe), not only told so.
+  bool failed() const { return failed_; }
   // The terminal's contents are no longer known: the next frame is written whole.
   void Forget() { writer_->Forget(); }
 
@@ -59,10 +66,15 @@ class TerminalOutput {
   std::string pending_;  // the frame in flight
   size_t pendingAt_ = 0;
   bool gone_ = false;
+  bool failed_ = false;
   uint64_t frames_ = 0;
-  int consolePipe_[2] = {-1, -1};
-  int savedStdout_ = -1;
-  std::string console_;
+  // Standard output and standard error while the terminal is ours.
+  struct Captured {
+    int pipe[2] = {-1, -1};
+    int saved = -1;  // the stream itself
+    std::string held;
+  };
+  Captured captured_[2];
 };
 
 }  // namespace zentrova::hosts

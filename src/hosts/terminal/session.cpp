@@ -1,6 +1,7 @@
 #include "hosts/terminal/session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "hosts/terminal/capabilities.h"
 
@@ -31,8 +33,8 @@ struct SignalShared {
 };
 SignalShared gShared;
 
-// Async-signal-safe: fcntl, write and tcsetattr only.
-void RestoreTerminal() {
+// Async-signal-safe: fcntl, write, poll, clock_gettime and tcsetattr only.
+void RestoreTerminal(int64_t micros) {
   if (!gShared.entered) return;
   gShared.entered = 0;
   // The shell may have taken the terminal already (it saw the rest of a job stop): give it
@@ -40,14 +42,16 @@ void RestoreTerminal() {
   const auto ttou = signal(SIGTTOU, SIG_IGN);
   fcntl(gShared.terminalFd, F_SETFL, gShared.savedFlags);
   fcntl(STDIN_FILENO, F_SETFL, gShared.savedInputFlags);
-  WriteAllBlocking(gShared.terminalFd, gShared.restore, gShared.restoreLength);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &gShared.saved);
+  const bool written =
+      WriteAllWithin(gShared.terminalFd, gShared.restore, gShared.restoreLength, micros);
+  // Waiting for a terminal that does not read to drain would never end.
+  tcsetattr(STDIN_FILENO, written ? TCSADRAIN : TCSANOW, &gShared.saved);
   signal(SIGTTOU, ttou);
 }
 
 // A fault or an abort: the terminal back first, then the death the signal meant.
 void OnFatal(int sig) {
-  RestoreTerminal();
+  RestoreTerminal(kTerminalWriteMicros);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -83,22 +87,42 @@ void EnterModes(const std::string& term, const std::string& more) {
   std::string enter = "\x1b[?1049h\x1b[?25l";
   if (!IsLinuxConsole(term)) enter += "\x1b[?1036s\x1b[?1036h";
   enter += more;
-  fcntl(gShared.terminalFd, F_SETFL, gShared.savedFlags);
-  WriteAllBlocking(gShared.terminalFd, enter.data(), enter.size());
-  gShared.entered = 1;
   SetNonBlocking(gShared.terminalFd);
+  WriteAllWithin(gShared.terminalFd, enter.data(), enter.size(), kTerminalWriteMicros);
+  gShared.entered = 1;
 }
 
 }  // namespace
 
-void WriteAllBlocking(int fd, const char* data, size_t length) {
+namespace {
+int64_t MonotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+}  // namespace
+
+bool WriteAllWithin(int fd, const char* data, size_t length, int64_t micros) {
+  const int64_t until = MonotonicMicros() + micros;
+  // Without waiting in write itself: a blocking write waits for all of it, without a bound.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // gone (EIO after a hang-up): nothing more to restore there
-    data += n;
-    length -= static_cast<size_t>(n);
+    if (n == 0 || errno != EAGAIN) break;  // gone (EIO after a hang-up): nothing more goes there
+    const int64_t left = until - MonotonicMicros();
+    if (left <= 0) break;
+    pollfd ready{fd, POLLOUT, 0};
+    if (poll(&ready, 1, static_cast<int>((left + 999) / 1000)) < 0 && errno != EINTR) break;
   }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+  return length == 0;
 }
 
 void SetNonBlocking(int fd) {
@@ -130,7 +154,7 @@ void TerminalSession::Enter() {
 }
 
 void TerminalSession::AddModes(std::string enter, std::string_view leave) {
-  WriteAllBlocking(fd_, enter.data(), enter.size());
+  WriteAllWithin(fd_, enter.data(), enter.size(), kTerminalWriteMicros);
   enter_ = std::move(enter);
   // What the way out writes, from a signal handler too: a CAN first, which ends any escape
   // sequence that a signal cut short, so none of what follows is taken as part of it.
@@ -143,16 +167,16 @@ void TerminalSession::AddModes(std::string enter, std::string_view leave) {
   std::memcpy(gShared.restore, restore.data(), gShared.restoreLength);
 }
 
-void TerminalSession::Give() {
+void TerminalSession::Give(int64_t micros) {
   if (fd_ < 0) return;
-  RestoreTerminal();
+  RestoreTerminal(micros);
   RemoveHandlers();
   close(fd_);
   fd_ = -1;
 }
 
 void TerminalSession::Stop() {
-  RestoreTerminal();
+  RestoreTerminal(kTerminalWriteMicros);
   // Stopped here; SIGCONT goes on.
   kill(getpid(), SIGSTOP);
   selfStopped_ = true;

@@ -4,10 +4,19 @@
 // at a time in a process.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zentrova::hosts {
+
+// What a write to the terminal may wait for it to read, at most: one that never reads again
+// (suspended, its window frozen) must not hold the run.
+inline constexpr int64_t kTerminalWriteMicros = 250'000;
+
+// Writes `data` to `fd` as far as it takes it within `micros`, again after a signal; true when
+// all of it went. The descriptor's flags are as they were afterwards. Async-signal-safe.
+bool WriteAllWithin(int fd, const char* data, size_t length, int64_t micros);
 
 class TerminalSession {
  public:
@@ -26,8 +35,9 @@ class TerminalSession {
   // What the terminal's capabilities add, once they are known: `enter` is written now and on
   // each return; `leave` on the way out, before the pen, the cursor and the screen are put back.
   void AddModes(std::string enter, std::string_view leave);
-  // The modes, the handlers and the descriptor given back; again, nothing.
-  void Give();
+  // The modes, the handlers and the descriptor given back, what restores the screen written
+  // within `micros`; again, nothing.
+  void Give(int64_t micros = kTerminalWriteMicros);
   // Ctrl+Z: the terminal given back, stopped until SIGCONT, then taken again at its new size.
   void Stop();
   // SIGCONT. True when another stopped us and the modes were taken again: the screen is lost.
@@ -55,9 +65,6 @@ class TerminalSession {
   bool selfStopped_ = false;  // the SIGCONT to come ends our own stop, already taken back
 };
 
-// Writes all of `data` to `fd`, again after a signal, until the descriptor is gone.
-// Async-signal-safe.
-void WriteAllBlocking(int fd, const char* data, size_t length);
 void SetNonBlocking(int fd);
 
 }  // namespace zentrova::hosts

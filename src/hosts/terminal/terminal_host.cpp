@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -30,8 +31,12 @@ namespace {
 
 // The terminal's answers to the start-up queries come within this time or not at all.
 constexpr int64_t kQueryWaitMicros = 250'000;
-// A frame in flight when the terminal is given back is finished within this time.
-constexpr int64_t kDrainMicros = 500'000;
+// The way out waits this long at most for a terminal that does not read: a frame in flight is
+// finished within the first time, what restores the screen written within the second, the
+// system's console text within the third; then it is given up.
+constexpr int64_t kDrainMicros = 250'000;
+constexpr int64_t kRestoreMicros = 200'000;
+constexpr int64_t kConsoleMicros = 50'000;
 // A sleeping display still looks around this often.
 constexpr int64_t kLongestSleepMicros = 250'000;
 // How long a refresh waits for the PC's batch up to it: a batch takes well under a millisecond.
@@ -44,8 +49,9 @@ constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 // loop, and the frames composed by the blitter the terminal's capabilities chose.
 class Terminal : public Display {
  public:
-  Terminal(ThreadedHost& host, const RunOptions& options)
+  Terminal(ThreadedHost& host, const RunOptions& options, bool& lost)
       : host_(host),
+        lost_(lost),
         refreshMicros_(1'000'000 / std::max(options.terminalFps, 1)),
         colors_(ColorsAskedFor(options)),
         input_(host, options.ScreensaverRole()),
@@ -81,8 +87,11 @@ class Terminal : public Display {
   // The screen shown is no longer known: the next frame is written whole.
   void Repaint();
   void Refresh(int64_t now);
+  // The terminal itself is gone (its pty closed), not only a signal that says so.
+  bool HungUp() const;
 
   ThreadedHost& host_;
+  bool& lost_;                              // the terminal went away: the run ends with status 1
   const int64_t refreshMicros_;             // --terminal-fps
   const std::optional<ColorDepth> colors_;  // --colors
   TerminalSession session_;
@@ -127,7 +136,7 @@ bool Terminal::Open(std::string& error) {
   if (!output_.CaptureConsole(error)) return false;
   session_.Enter();
   if (!IsLinuxConsole(session_.term())) {
-    WriteAllBlocking(session_.fd(), kQueries.data(), kQueries.size());
+    WriteAllWithin(session_.fd(), kQueries.data(), kQueries.size(), kTerminalWriteMicros);
     input_.AwaitReplies(kQueryWaitMicros);
   }
   traits_ = DecideTraits(EnvironmentOfProcess(colors_), input_.replies());
@@ -145,8 +154,14 @@ bool Terminal::Open(std::string& error) {
 void Terminal::Close() {
   if (!session_.taken()) return;
   output_.Drain(kDrainMicros);
-  session_.Give();
-  output_.GiveBackConsole();
+  if (output_.failed()) lost_ = true;
+  session_.Give(kRestoreMicros);
+  output_.GiveBackConsole(kConsoleMicros);
+}
+
+bool Terminal::HungUp() const {
+  pollfd terminal{session_.fd(), POLLOUT, 0};
+  return poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR));
 }
 
 void Terminal::Repaint() {
@@ -166,6 +181,8 @@ void Terminal::Suspend() {
 void Terminal::HandleSignal(int sig) {
   switch (sig) {
     case SIGHUP:
+      // A user's kill -HUP ends the run as Esc does; the terminal's own hang-up is the world's.
+      if (HungUp()) lost_ = true;
       output_.Gone();
       output_.Drop();
       host_.RequestEnd();
@@ -232,13 +249,14 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
     now = host_.RealMicros();
     const int64_t waitMicros = std::clamp<int64_t>(wakeAt - now, 0, kLongestSleepMicros);
-    pollfd fds[5] = {{STDIN_FILENO, POLLIN, 0},
+    pollfd fds[6] = {{STDIN_FILENO, POLLIN, 0},
                      {signalPipe_[0], POLLIN, 0},
                      {wakePipe_[0], POLLIN, 0},
                      {output_.consoleFd(), POLLIN, 0},
+                     {output_.errorsFd(), POLLIN, 0},
                      {output_.fd(), static_cast<short>(output_.busy() ? POLLOUT : 0), 0}};
     const int ready =
-        poll(fds, output_.gone() ? 4 : 5, static_cast<int>((waitMicros + 999) / 1000));
+        poll(fds, output_.gone() ? 5 : 6, static_cast<int>((waitMicros + 999) / 1000));
     if (sleep) host_.Awake();
     if (ready <= 0) continue;
     if (fds[1].revents & POLLIN) {
@@ -251,10 +269,12 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
       while (read(wakePipe_[0], bytes, sizeof bytes) > 0) {
       }
     }
-    if (fds[3].revents & POLLIN) output_.ReadConsole();
-    if (!output_.gone() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !input_.Read())
+    if ((fds[3].revents | fds[4].revents) & POLLIN) output_.ReadConsole();
+    if (!output_.gone() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !input_.Read()) {
       output_.Gone();
-    if (fds[4].revents & (POLLOUT | POLLERR | POLLHUP)) {
+      lost_ = true;
+    }
+    if (fds[5].revents & (POLLOUT | POLLERR | POLLHUP)) {
       output_.Flush();
       // The frame that waited for this one goes out at once.
       if (!output_.busy() && dirty_) nextRefresh = host_.RealMicros();
@@ -270,9 +290,14 @@ bool TerminalAvailable() {
 }
 
 int RunTerminal(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
-    return std::make_unique<Terminal>(host, options);
+  bool lost = false;
+  const int status = RunThreaded(options, stats, system, [&options, &lost](ThreadedHost& host) {
+    return std::make_unique<Terminal>(host, options, lost);
   });
+  if (!lost) return status;
+  // Where the terminal was standard error too, this line is lost with it.
+  std::fprintf(stderr, "zentrova: the terminal went away; the run ended\n");
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace zentrova::hosts
