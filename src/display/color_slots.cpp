@@ -171,17 +171,8 @@ void SaveColorSlot(State& s) {
   // Opened for writing as the save always was (a write-protected file stays as it is, a missing
   // one is made empty), but written by replacing the whole file: a kill or a full disk halfway
   // through a slot leaves the file as it was.
-  File f(std::fopen(path.c_str(), "r+b"));
-  // Why the file that is there cannot be written, else why none can be made.
-  int error = errno;
-  if (!f && error == ENOENT) {
-    f.reset(std::fopen(path.c_str(), "w+bx"));
-    error = errno;
-  }
-  if (!f) {
-    ReportFailedSave(path, error);
-    return;
-  }
+  File f = OpenSlotFileForSave(path);
+  if (!f) return;
   std::string bytes = Contents(f.get());
   // What cannot be read whole is never written back in part.
   if (std::ferror(f.get()) != 0) return;
@@ -193,6 +184,7 @@ void SaveColorSlot(State& s) {
   if (s.TextMode()) GraphicsToTextColors(s);
   const size_t at = static_cast<size_t>(SlotOffset(s.scene.colorSlot));
   bytes.replace(at, std::min(slot.size(), bytes.size() - at), slot);
+  int error = 0;
   if (!pc::ReplaceFile(path, bytes, &error)) ReportFailedSave(path, error);
 }
 

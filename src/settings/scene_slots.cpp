@@ -35,19 +35,8 @@ void ApplySceneRecord(Scene& sc, const SceneRecord& r) {
 void SaveSceneSlot(State& s) {
   const long wanted = ReadNumber(s, 10, 5, 65535);
   const std::filesystem::path path = DataFile(s, kSceneSlotFile, true);
-  File f(std::fopen(path.c_str(), "r+b"));
-  // Why the file that is there cannot be written, else why none can be made.
-  int error = errno;
-  // Created only when it does not exist, so that a file that appeared since the first open is
-  // never cut to nothing.
-  if (!f && error == ENOENT) {
-    f.reset(std::fopen(path.c_str(), "w+bx"));
-    error = errno;
-  }
-  if (!f) {
-    ReportFailedSave(path, error);
-    return;
-  }
+  File f = OpenSlotFileForSave(path);
+  if (!f) return;
   std::string bytes;
   char chunk[4096];
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;) bytes.append(chunk, n);
@@ -62,6 +51,7 @@ void SaveSceneSlot(State& s) {
                 reinterpret_cast<const char*>(record.data()), record.size());
   // The whole file is replaced: a record written halfway would make the length no multiple of
   // six and lock out every later save.
+  int error = 0;
   if (!pc::ReplaceFile(path, bytes, &error)) ReportFailedSave(path, error);
 }
 

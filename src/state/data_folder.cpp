@@ -1,5 +1,6 @@
 #include "state/data_folder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,18 @@ std::filesystem::path DataFile(const State& s, const std::string& name, bool cre
 
 void ReportFailedSave(const std::filesystem::path& path, int error) {
   std::fprintf(stderr, "zentrova: cannot save %s: %s\n", path.c_str(), std::strerror(error));
+}
+
+pc::UniqueFile OpenSlotFileForSave(const std::filesystem::path& path) {
+  pc::UniqueFile f(std::fopen(path.c_str(), "r+b"));
+  // Why the file that is there cannot be written, else why none can be made.
+  int error = errno;
+  if (!f && error == ENOENT) {
+    f.reset(std::fopen(path.c_str(), "w+bx"));
+    error = errno;
+  }
+  if (!f) ReportFailedSave(path, error);
+  return f;
 }
 
 }  // namespace zentrova

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pc/files.h"
 #include "state/state.h"
 
 namespace zentrova {
@@ -17,5 +18,8 @@ std::filesystem::path DataFile(const State& s, const std::string& name, bool cre
 // A save that wrote nothing (the folder gone, made read-only, become a file): one line on
 // standard error naming the file and the `error` (an errno). The run goes on.
 void ReportFailedSave(const std::filesystem::path& path, int error);
+// A slot file opened for a save that rewrites it ("r+b"), made empty where there is none (never
+// cut to nothing where one appeared since). Null after reporting why (ReportFailedSave).
+pc::UniqueFile OpenSlotFileForSave(const std::filesystem::path& path);
 
 }  // namespace zentrova
