@@ -6,8 +6,9 @@
 # line, status 0 and the settings saved; `--fullscreen --screensaver` goes on when it appears under the pointer and
 # ends on a key and on the pointer moved, writing no file.
 # sway refuses root: as root in CI the check runs itself as the user zentrova-ci (made here when
-# missing). Keys go through the virtual keyboard (wtype); without it the key steps are left out.
-# Needs: sway grim wtype imagemagick (and a C compiler).
+# missing). Keys go through the virtual keyboard (wtype; without it the key steps are left out),
+# the pointer through the virtual pointer (a helper built here).
+# Needs: sway grim wtype imagemagick libwayland-dev (and a C compiler).
 # Usage: .ci/wayland_check.sh [path/to/zentrova]
 set -euo pipefail
 BIN=$(realpath "${1:-build/ci/zentrova}")
