@@ -3,8 +3,9 @@
 # XSCREENSAVER_WINDOW. The program draws the scene into it fitted at 4:3, re-fits it when the
 # window's size changes, ends within a second of SIGTERM with status 0, and leaves the
 # configuration file as it was; SDL_VIDEODRIVER=wayland does not keep it from the X window, and
-# a window id that names no window is one line and status 2. In a window of its own a key ends
-# the saver. Last, the X server is killed mid-run (saver, then a window on a second server): one
+# a window id that names no window is one line and status 2. In a window of its own (or
+# fullscreen) a key, a click or the pointer moved ends the saver; the window appearing under the
+# pointer does not. Last, the X server is killed mid-run (saver, then a window on a second server): one
 # line, status 1, the window's configuration saved.
 # Needs: xvfb xdotool imagemagick libx11-dev (and a C compiler).
 # Usage: .ci/saver_check.sh [path/to/zentrova]
@@ -141,6 +142,33 @@ PID=
 [ "$status" -eq 0 ] || fail "exit status $status after a key"
 [ -z "$(ls "$WORK/own/data")" ] || fail "the saver wrote $(ls "$WORK/own/data")"
 pass "in a window of its own a key ends the saver with status 0, and it writes no file"
+
+# The pointer: the window (and the fullscreen one) appearing under a resting pointer leaves the
+# saver running; a hand moving it 40,30 or clicking ends it, status 0, no file written.
+pointer_ends() {
+  local name=$1 action=$2 status=0
+  shift 2
+  mkdir -p "$WORK/$name/data"
+  xdotool mousemove --sync 800 500
+  "$BIN" --screensaver "$@" --seed 7 --data-dir "$WORK/$name/data" >"$WORK/$name.out" \
+    2>"$WORK/$name.err" &
+  PID=$!
+  timeout 10 xdotool search --sync --onlyvisible --name '^Zentrova$' >/dev/null ||
+    fail "$name: no window"
+  sleep 1.5
+  kill -0 "$PID" 2>/dev/null || fail "$name: the window appearing under the pointer ended the saver"
+  if [ "$action" = move ]; then xdotool mousemove_relative --sync 40 30; else xdotool click 1; fi
+  for _ in $(seq 1 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.01; done
+  kill -0 "$PID" 2>/dev/null && fail "$name: the pointer ($action) did not end the saver"
+  wait "$PID" || status=$?
+  PID=
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after the pointer ($action)"
+  [ -z "$(ls "$WORK/$name/data")" ] || fail "$name: the saver wrote $(ls "$WORK/$name/data")"
+}
+pointer_ends pointer-move move --window
+pointer_ends pointer-click click --window
+pointer_ends pointer-full move --fullscreen
+pass "the window and the fullscreen one appearing under the pointer go on; a move of 40,30 or a click ends the saver, status 0, no file"
 
 # The X server going away mid-run (killed), in the screensaver's window and then in a window of
 # its own on a server of its own: one line naming what happened, status 1 (no signal, no core);

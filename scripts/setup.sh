@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev)
 if [ "${1:-}" = "--all" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
-             xvfb xauth xdotool x11-apps imagemagick time openbox
+             xvfb xauth xdotool x11-apps imagemagick time openbox sway grim wtype
              clang libclang-rt-14-dev bc
              tmux xterm rxvt-unicode stterm mlterm xfonts-base
              man-db libxml2-utils desktop-file-utils dpkg-dev

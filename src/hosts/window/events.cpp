@@ -2,7 +2,25 @@
 
 #include "hosts/window/keymap.h"
 
+#include <cstdlib>
+
 namespace zentrova::hosts {
+
+bool PointerTravel::Moved(const SDL_MouseMotionEvent& motion) {
+  if (!rested_) {
+    rested_ = true;
+    restX_ = motion.x;
+    restY_ = motion.y;
+    travelX_ = 0;
+    travelY_ = 0;
+    return false;
+  }
+  travelX_ += motion.xrel;
+  travelY_ += motion.yrel;
+  const auto beyond = [](int distance) { return std::abs(distance) > kEndDistance; };
+  return beyond(motion.x - restX_) || beyond(motion.y - restY_) || beyond(travelX_) ||
+         beyond(travelY_);
+}
 
 Events::Events(ThreadedHost& host, const RunOptions& options)
     : host_(host),
@@ -15,6 +33,25 @@ Events::Ask Events::Handle(const SDL_Event& event) {
       event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
   if (key && keys_ != Keys::kTyped) {
     return keys_ == Keys::kEndRun && event.type == SDL_KEYDOWN ? Ask::kEndRun : Ask::kNothing;
+  }
+  if (keys_ == Keys::kEndRun) {
+    switch (event.type) {
+      case SDL_MOUSEMOTION:
+        if (pointer_.Moved(event.motion)) return Ask::kEndRun;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEWHEEL:
+        return Ask::kEndRun;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_SHOWN) {
+          pointer_.Forget();
+        }
+        break;
+      default:
+        break;
+    }
   }
   switch (event.type) {
     case SDL_QUIT:
