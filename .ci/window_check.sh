@@ -13,15 +13,12 @@ PID=
 WM_PID=
 . "$(dirname "$0")/x_check_lib.sh"
 
-# X helpers: close a window as a window manager's close button does; print a PNG's palette.
+# The X helper: close a window as a window manager's close button does.
 cat >"$WORK/xtool.c" <<'C'
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-static unsigned long be32(const unsigned char* p) {
-  return ((unsigned long)p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "close") == 0) {
     Display* d = XOpenDisplay(NULL);
@@ -38,42 +35,13 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 0;
   }
-  if (argc >= 3 && strcmp(argv[1], "palette") == 0) {  /* palette FILE [INDEX] */
-    FILE* f = fopen(argv[2], "rb");
-    if (!f) return 1;
-    static unsigned char b[1 << 20];
-    size_t n = fread(b, 1, sizeof b, f), at = 8;
-    fclose(f);
-    while (at + 8 <= n) {
-      unsigned long len = be32(b + at);
-      if (memcmp(b + at + 4, "PLTE", 4) == 0 && at + 8 + len <= n) {
-        for (unsigned long i = 0; i + 2 < len; i += 3) {
-          if (argc == 4 && i / 3 != strtoul(argv[3], NULL, 0)) continue;
-          printf("%02X%02X%02X\n", b[at + 8 + i], b[at + 9 + i], b[at + 10 + i]);
-        }
-        return 0;
-      }
-      at += 12 + len;
-    }
-    return 1;
-  }
-  if (argc == 6 && strcmp(argv[1], "sample") == 0) {  /* sample W H TO_W TO_H: raw RGB in, out */
-    /* Output pixel i shows source pixel floor((i + 1/2) * from / to), exactly. */
-    long w = atol(argv[2]), h = atol(argv[3]), tw = atol(argv[4]), th = atol(argv[5]);
-    if (w <= 0 || h <= 0 || tw <= 0 || th <= 0 || w * h > (1 << 22)) return 1;
-    static unsigned char in[3 << 22];
-    if (fread(in, 3, (size_t)(w * h), stdin) != (size_t)(w * h)) return 1;
-    for (long y = 0; y < th; ++y) {
-      const long sy = (2 * y + 1) * h / (2 * th);
-      for (long x = 0; x < tw; ++x) fwrite(in + 3 * (sy * w + (2 * x + 1) * w / (2 * tw)), 3, 1, stdout);
-    }
-    return 0;
-  }
   return 2;
 }
 C
 cc -O2 -o "$WORK/xtool" "$WORK/xtool.c" -lX11 || fail "cannot build the X helper (libx11-dev)"
 XTOOL="$WORK/xtool"
+cc -O2 -o "$WORK/pngtool" "$(dirname "$0")/png_tool.c" || fail "cannot build the PNG helper"
+PNGTOOL="$WORK/pngtool"
 
 start_xvfb 99 140 1280x960x24
 
@@ -133,7 +101,7 @@ finish picture
 convert "$WORK/shot.png" -crop 600x450+100+15 +repage -sample '320x200!' "$WORK/picture.png"
 diff=$(compare -metric AE "$WORK/picture.png" "$WORK/picture/p.png" null: 2>&1) || true
 [ "$diff" -le 320 ] || fail "the picture is not the frame at 4:3: $diff of 64000 pixels differ"
-border=$("$XTOOL" palette "$WORK/picture/p.png" 0)  # mode 13h shows entry 0, the margin
+border=$("$PNGTOOL" palette "$WORK/picture/p.png" 0)  # mode 13h shows entry 0, the margin
 for xy in "81 240" "99 240" "400 2" "400 476" "718 100"; do
   [ "$(pixel "$WORK/shot.png" $xy)" = "$border" ] || fail "no border colour at $xy"
 done
@@ -157,7 +125,7 @@ wait_file "$WORK/keys/e.png"
 finish keys
 diff=$(compare -metric AE "$WORK/keys/b.png" "$WORK/keys/c.png" null: 2>&1) || true
 [ "$diff" = "0" ] || fail "Space did not pause: $diff pixels moved"
-[ "$("$XTOOL" palette "$WORK/keys/c.png")" != "$("$XTOOL" palette "$WORK/keys/d.png")" ] ||
+[ "$("$PNGTOOL" palette "$WORK/keys/c.png")" != "$("$PNGTOOL" palette "$WORK/keys/d.png")" ] ||
   fail "Alt+X did not change the colours"
 diff=$(compare -metric AE "$WORK/keys/d.png" "$WORK/keys/e.png" null: 2>&1) || true
 [ "$diff" != "0" ] || fail "the animation did not resume"
@@ -203,8 +171,8 @@ expected() {  # SNAP WIDTH HEIGHT OUT
   if [ $((w * 3)) -gt $((h * 4)) ]; then sw=$((h * 4 / 3)) sh=$h; else sw=$w sh=$((w * 3 / 4)); fi
   local sx=$(((w - sw) / 2)) sy=$(((h - sh) / 2)) pw=$((sw * 15 / 16)) ph=$((sh * 15 / 16))
   local px=$(((w - pw) / 2)) py=$(((h - ph) / 2))
-  convert "$1" -depth 8 rgb:- | "$XTOOL" sample 320 200 "$pw" "$ph" >"$WORK/sampled.rgb"
-  convert -size "${w}x${h}" xc:black +antialias -fill "#$("$XTOOL" palette "$1" 0)" \
+  convert "$1" -depth 8 rgb:- | "$PNGTOOL" sample 320 200 "$pw" "$ph" >"$WORK/sampled.rgb"
+  convert -size "${w}x${h}" xc:black +antialias -fill "#$("$PNGTOOL" palette "$1" 0)" \
     -draw "rectangle $sx,$sy $((sx + sw - 1)),$((sy + sh - 1))" \
     \( -size "${pw}x${ph}" -depth 8 "rgb:$WORK/sampled.rgb" \) -geometry "+$px+$py" -composite \
     -type TrueColor "$4"
