@@ -11,7 +11,7 @@
 #include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/web/web_host.h"
-#include "shell/startup.h"
+#include "settings/config.h"
 #include "state/state.h"
 
 int main(int argc, char** argv) {
@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   // A page that goes away keeps the settings, as the desktop's shutdown does.
   return RunWeb(options, stats, [](zentrova::pc::Host& host, const RunOptions& run, RunStats& out) {
     return RunSystemWith(host, run, out, [](zentrova::State& state) {
-      SetSettingsSaver([&state] { zentrova::SaveSettingsOnExit(state); });
+      SetSettingsSaver([&state] {
+        if (state.scene.saveConfigOnExit == 'Y') zentrova::SaveConfiguration(state);
+      });
     });
   });
 }

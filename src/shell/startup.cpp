@@ -146,14 +146,10 @@ int StartUp(State& s, const RunConfig& run) {
   return 0;
 }
 
-void SaveSettingsOnExit(State& s) {
-  if (s.scene.saveConfigOnExit == 'Y') SaveConfiguration(s);
-}
-
 void Shutdown(State& s) {
   pc::Pc& pc = s.pc;
   pc.SetEnding(true);
-  SaveSettingsOnExit(s);
+  if (s.scene.saveConfigOnExit == 'Y') SaveConfiguration(s);
   BlackOut(s);
   if (pc.GetVideoMode() != s.scene.startupVideoMode) pc.SetVideoMode(s.scene.startupVideoMode);
   pc.HideCursor();
