@@ -11,8 +11,6 @@
 #include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/web/web_host.h"
-#include "settings/config.h"
-#include "state/state.h"
 
 int main(int argc, char** argv) {
   using namespace zentrova::hosts;
@@ -47,12 +45,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   RunStats stats;  // the page shows the --stats line
-  // A page that goes away keeps the settings, as the desktop's shutdown does.
-  return RunWeb(options, stats, [](zentrova::pc::Host& host, const RunOptions& run, RunStats& out) {
-    return RunSystemWith(host, run, out, [](zentrova::State& state) {
-      SetSettingsSaver([&state] {
-        if (state.scene.saveConfigOnExit == 'Y') zentrova::SaveConfiguration(state);
-      });
-    });
-  });
+  return RunWeb(options, stats, RunSystem);
 }
