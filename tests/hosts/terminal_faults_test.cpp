@@ -109,10 +109,11 @@ class ProgramInPty {
     const int terminal = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     if (terminal < 0) return false;
     const std::string junk(4096, 'j');
-    size_t written = 0;
     ssize_t n;
-    while ((n = write(terminal, junk.data(), junk.size())) > 0) written += static_cast<size_t>(n);
-    const bool full = n < 0 && errno == EAGAIN && written > 0;
+    while ((n = write(terminal, junk.data(), junk.size())) > 0) {
+    }
+    // Full already (the program's own frames filled it) counts as full.
+    const bool full = n < 0 && errno == EAGAIN;
     close(terminal);
     return full;
   }
