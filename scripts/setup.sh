@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # What building and running the program needs; with --all also what the tests, the checks
-# and the benchmarks use (Xvfb, tmux, clang for the fuzzers, emscripten, chromium and firefox-esr for the page).
+# and the benchmarks use (Xvfb, tmux, clang for the fuzzers, emscripten, chromium and firefox-esr for the page,
+# mingw-w64 and Wine for the Windows build).
 packages=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev)
 if [ "${1:-}" = "--all" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,7 +13,8 @@ if [ "${1:-}" = "--all" ]; then
              clang libclang-rt-14-dev bc
              tmux xterm rxvt-unicode stterm mlterm xfonts-base
              man-db libxml2-utils desktop-file-utils dpkg-dev
-             emscripten chromium-headless-shell firefox-esr)
+             emscripten chromium-headless-shell firefox-esr
+             g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64)
 fi
 missing=()
 for p in "${packages[@]}"; do

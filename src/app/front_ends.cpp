@@ -17,6 +17,14 @@ bool Always() {
   return true;
 }
 
+#ifdef ZENTROVA_HAVE_TERMINAL
+constexpr auto kTerminalAvailable = TerminalAvailable;
+constexpr auto kRunTerminal = RunTerminal;
+#else
+constexpr bool (*kTerminalAvailable)() = nullptr;
+constexpr int (*kRunTerminal)(const RunOptions&, RunStats&, const SystemEntry&) = nullptr;
+#endif
+
 #ifdef ZENTROVA_HAVE_WINDOW
 constexpr auto kWindowAvailable = DisplayAvailable;
 constexpr auto kRunWindow = RunWindow;
@@ -37,8 +45,9 @@ const FrontEnd kFrontEnds[] = {
     {.name = "terminal",
      .help = "show it in the terminal; the default where there is none and standard input and "
              "output are a terminal",
-     .available = TerminalAvailable,
-     .run = RunTerminal,
+     .available = kTerminalAvailable,
+     .run = kRunTerminal,
+     .missing = "this build has no terminal host (Windows consoles are not supported)",
      .drawsOnStandardOutput = true},
     {.name = "headless",
      .help = "no display; a virtual clock, as fast as the CPU allows",

@@ -5,6 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "app/front_ends.h"
 #include "app/options.h"
@@ -13,8 +17,15 @@
 
 int main(int argc, char** argv) {
   using namespace zentrova::app;
+#ifdef _WIN32
+  // What the program prints, and a recording on standard output, are the same bytes as on other
+  // systems: no CR before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#else
   // A file size limit is a full disk: the write fails and its writer says so, the run goes on.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   zentrova::hosts::RunOptions options;
   std::string error;
   if (!ParseProgramOptions(argc, argv, options, error)) {

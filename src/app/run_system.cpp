@@ -58,7 +58,9 @@ int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
   std::FILE* console = options.record.path == "-" ? stderr : stdout;
   // A console that is gone (a closed pipe) does not end the run where it stands: it goes on to
   // its own end, its files saved, and says once that the world cut it short.
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   int consoleError = 0;
   session.pc->SetConsoleSink([console, &consoleError](const std::string& text) {
     if ((std::fwrite(text.data(), 1, text.size(), console) != text.size() ||

@@ -21,7 +21,7 @@ constexpr int kSlotEntries = 130;
 using File = pc::UniqueFile;
 
 File Open(const State& s, const char* mode, bool createFolder) {
-  return File(std::fopen(DataFile(s, kColorSlotFile, createFolder).c_str(), mode));
+  return File(pc::OpenFile(DataFile(s, kColorSlotFile, createFolder), mode));
 }
 
 // Whole slots in the file; a shorter tail is not a slot.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace zentrova::pc {
@@ -16,6 +17,12 @@ struct FileCloser {
 };
 // An open C file closed when it goes out of scope.
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// std::fopen for a path whatever the platform's path characters; the mode as fopen's, with 'x'
+// (create, never open an existing file) on every platform.
+[[nodiscard]] std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+// A path as UTF-8 text, for messages.
+std::string PathText(const std::filesystem::path& path);
 
 // A file whose bytes go to a temporary beside its target (the target's name and `suffix`) and
 // take the target's place only at Commit: flushed, synced to the disk, then renamed over it.

@@ -57,7 +57,7 @@ void SaveSceneSlot(State& s) {
 
 void RestoreSceneSlot(State& s) {
   // Only read: opening for writing as well would refuse a write-protected file for nothing.
-  File f(std::fopen(DataFile(s, kSceneSlotFile, false).c_str(), "rb"));
+  File f(pc::OpenFile(DataFile(s, kSceneSlotFile, false), "rb"));
   SceneRecord record{};
   // A file shorter than one record gives no values; the scene is still redrawn.
   if (f && std::fread(record.data(), 1, record.size(), f.get()) == record.size()) {

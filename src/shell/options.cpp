@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "display/modes.h"
+#include "pc/files.h"
 #include "screens/screens.h"
 #include "shell/startup.h"
 
@@ -96,7 +97,7 @@ void ShowOptionHelp(State& s) {
 
 bool EmptyProgramFile(State& s, const char* /*argv0*/) {
   const std::filesystem::path path = OwnProgramFile();
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  std::FILE* file = path.empty() ? nullptr : pc::OpenFile(path, "wb");
   if (!file) return false;
   s.pc.Tone(2000);
   s.pc.Sleep(250);

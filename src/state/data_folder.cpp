@@ -9,13 +9,27 @@
 namespace zentrova {
 
 namespace {
+#ifdef _WIN32
+// The variable's value as the system holds it (UTF-16), not in the ANSI code page, where a user
+// name outside it would be lost.
+std::filesystem::path EnvPath(const wchar_t* name) {
+  const wchar_t* v = ::_wgetenv(name);
+  return (v && *v) ? std::filesystem::path(v) : std::filesystem::path{};
+}
+#else
 const char* NonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return (v && *v) ? v : nullptr;
 }
+#endif
 }  // namespace
 
 std::filesystem::path DefaultDataFolder() {
+#ifdef _WIN32
+  if (auto home = EnvPath(L"ZENTROVA_HOME"); !home.empty()) return home;
+  if (auto appData = EnvPath(L"APPDATA"); !appData.empty()) return appData / "zentrova";
+  return "zentrova-data";
+#else
   if (const char* home = NonEmptyEnv("ZENTROVA_HOME")) return home;
   if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME"))
     return std::filesystem::path(xdg) / "zentrova";
@@ -23,6 +37,7 @@ std::filesystem::path DefaultDataFolder() {
     return std::filesystem::path(home) / ".config" / "zentrova";
   }
   return "zentrova-data";
+#endif
 }
 
 std::filesystem::path DataFile(const State& s, const std::string& name, bool createFolder) {
@@ -37,15 +52,16 @@ std::filesystem::path DataFile(const State& s, const std::string& name, bool cre
 }
 
 void ReportFailedSave(const std::filesystem::path& path, int error) {
-  std::fprintf(stderr, "zentrova: cannot save %s: %s\n", path.c_str(), std::strerror(error));
+  std::fprintf(stderr, "zentrova: cannot save %s: %s\n", pc::PathText(path).c_str(),
+               std::strerror(error));
 }
 
 pc::UniqueFile OpenSlotFileForSave(const std::filesystem::path& path) {
-  pc::UniqueFile f(std::fopen(path.c_str(), "r+b"));
+  pc::UniqueFile f(pc::OpenFile(path, "r+b"));
   // Why the file that is there cannot be written, else why none can be made.
   int error = errno;
   if (!f && error == ENOENT) {
-    f.reset(std::fopen(path.c_str(), "w+bx"));
+    f.reset(pc::OpenFile(path, "w+bx"));
     error = errno;
   }
   if (!f) ReportFailedSave(path, error);

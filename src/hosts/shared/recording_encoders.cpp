@@ -92,8 +92,10 @@ namespace {
 class RawEncoder : public Encoder {
  public:
   bool Open() {
+#ifdef SIGPIPE
     // A reader that goes away must end the recording, not the program.
     ::signal(SIGPIPE, SIG_IGN);
+#endif
     return true;
   }
 

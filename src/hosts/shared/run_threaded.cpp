@@ -1,8 +1,8 @@
 #include "hosts/shared/run_threaded.h"
 
-#include <poll.h>
+#ifndef _WIN32
 #include <pthread.h>
-#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -20,21 +20,23 @@ namespace zentrova::hosts {
 
 namespace {
 
-// Keeps `signals` off the calling thread: they are the signal thread's.
-void BlockSignals(std::span<const int> signals) {
+// Keeps `signals` off the calling thread: they are the signal thread's. (Windows delivers its
+// console's events on a thread of its own.)
+void BlockSignals([[maybe_unused]] std::span<const int> signals) {
+#ifndef _WIN32
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int sig : signals) sigaddset(&blocked, sig);
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+#endif
 }
 
-// Hands each signal to the display until told to stop (a byte on `stop`).
-void WatchSignals(Signals& signals, int stop, ThreadedHost& host, Display& display) {
+// Hands each signal to the display until the signals are interrupted.
+void WatchSignals(Signals& signals, ThreadedHost& host, Display& display) {
   for (;;) {
-    pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {stop, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents) return;
-    for (const int sig : signals.Take()) {
+    const std::vector<int> taken = signals.Wait();
+    if (taken.empty()) return;
+    for (const int sig : taken) {
       for (const int end : kEndSignals) {
         if (sig == end) host.RequestEnd();
       }
@@ -59,14 +61,7 @@ int RunThreaded(const RunOptions& options, RunStats& stats, const SystemEntry& s
   }
   host.SetWake([&display] { display->Wake(); });
 
-  int stop[2];
-  if (pipe(stop) != 0) {
-    std::fprintf(stderr, "zentrova: no pipe for the signal thread\n");
-    display->Close();
-    return 1;
-  }
-  std::thread signalThread(WatchSignals, std::ref(signals), stop[0], std::ref(host),
-                           std::ref(*display));
+  std::thread signalThread(WatchSignals, std::ref(signals), std::ref(host), std::ref(*display));
 
   int status = 0;
   RunStats systemStats;
@@ -89,13 +84,8 @@ int RunThreaded(const RunOptions& options, RunStats& stats, const SystemEntry& s
   });
   display->Run(done);
   systemThread.join();
-  const char byte = 0;
-  if (write(stop[1], &byte, 1) < 0) {
-    // Cannot fail on a fresh pipe; the thread would wait for the next signal.
-  }
+  signals.Interrupt();
   signalThread.join();
-  close(stop[0]);
-  close(stop[1]);
   display->Close();
 
   for (const std::string& message : host.ScriptErrors()) {
