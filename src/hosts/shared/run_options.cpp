@@ -129,8 +129,13 @@ constexpr OptionRow kCommonRows[] = {
      "g +1 snap:a.png esc", TakeKeys},
     {"run-for", "S", "end the run after S seconds, as Esc would", "2.5", TakeRunFor},
     {"data-dir", "DIR",
+#ifdef _WIN32
+     "keep the configuration and slot files in DIR (else in %ZENTROVA_HOME% or "
+     "%APPDATA%\\zentrova)",
+#else
      "keep the configuration and slot files in DIR (else in $ZENTROVA_HOME, "
      "$XDG_CONFIG_HOME/zentrova or ~/.config/zentrova)",
+#endif
      "/tmp/zentrova", TakeDataDir},
     {"adapter", "vga|ega", "the emulated adapter; with ega the program refuses to run", "ega",
      TakeAdapter},
