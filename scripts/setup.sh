@@ -14,7 +14,7 @@ if [ "${1:-}" = "--all" ]; then
              tmux xterm rxvt-unicode stterm mlterm xfonts-base
              man-db libxml2-utils desktop-file-utils dpkg-dev
              emscripten chromium-headless-shell firefox-esr
-             g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64)
+             g++-mingw-w64-x86-64-posix wine wine64)
 fi
 missing=()
 for p in "${packages[@]}"; do
