@@ -74,6 +74,39 @@ async function canvasDifference(browser, png) {
   return differing ? `${differing} pixels differ` : null;
 }
 
+// Text narrower than its picture is reduced by the program to the canvas's width: in every cell
+// every dot column with ink of the native screenshot's cell (its 8 dots) is a column of the
+// canvas's share of the cell, in order.
+async function strokesMissing(browser, png, width) {
+  const shown = await browser.evaluate(`(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(d.data) };
+  })()`);
+  if (shown.width !== width || shown.height !== png.height) {
+    return `canvas ${shown.width}x${shown.height}, not ${width}x${png.height}`;
+  }
+  const rgb = entry => Array.from(png.palette.subarray(3 * entry, 3 * entry + 3)).join();
+  const canvasRgb = (x, y) => Array.from(shown.data.slice(4 * (y * width + x), 4 * (y * width + x) + 3)).join();
+  const missing = [];
+  for (let top = 0; top < png.height; top += 16) {
+    for (let cell = 0; cell < 80; ++cell) {
+      const column = dot => Array.from({ length: 16 }, (_, l) => rgb(png.pixels[(top + l) * png.width + cell * 8 + dot]));
+      const canvasColumn = x => Array.from({ length: 16 }, (_, l) => canvasRgb(x, top + l));
+      let x = Math.floor(cell * width / 80);
+      const right = Math.floor((cell + 1) * width / 80);
+      for (let dot = 0; dot < 8; ++dot) {
+        const wanted = column(dot);
+        if (wanted.every(c => c === wanted[0])) continue;  // no ink
+        while (x < right && canvasColumn(x).join('|') !== wanted.join('|')) ++x;
+        if (x === right) { missing.push(`row ${top / 16} cell ${cell} dot ${dot}`); break; }
+        ++x;
+      }
+    }
+  }
+  return missing.length ? missing.slice(0, 8).join(', ') + ` (${missing.length} cells)` : null;
+}
+
 // Polls a check that answers null when it holds, until it does or 10 s have passed.
 async function eventually(check) {
   const until = Date.now() + 10000;
@@ -87,6 +120,8 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
   const expected = nativeRun('frames', keys);
   const browser = await launch();
   try {
+    // The canvas's box wider than the text's 720 pixels: the canvas is the picture itself.
+    await browser.setViewport(1280, 1024);
     await browser.navigate(address(keys));
     for (const name of ['1.png', '2.png', '3.png']) {
       assert.equal(pictureDifference(await pageSnap(browser, name), expected(name)), null, name);
@@ -110,6 +145,24 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
     assert.ok(shot, 'no screenshot downloaded');
     const png = readIndexedPng(readFileSync(join(downloads, shot)));
     assert.equal(pictureDifference(png, expected('3.png')), null, 'the downloaded screenshot');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the help page keeps every stroke on a canvas 640 to 720 pixels wide', async () => {
+  const keys = 'f1 snap:help.png';
+  const help = nativeRun('help', keys)('help.png');
+  const browser = await launch();
+  try {
+    await browser.setViewport(1280, 1024);
+    await browser.navigate(address(keys));
+    await pageSnap(browser, 'help.png');
+    for (const width of [640, 659, 699, 720]) {
+      // The canvas's box this wide, its place on whole pixels.
+      await browser.evaluate(`(s => (s.width = '${width}px', s.margin = 'auto', 1))(document.getElementById('canvas').style)`);
+      assert.equal(await eventually(() => strokesMissing(browser, help, width)), null, `${width} pixels`);
+    }
   } finally {
     await browser.close();
   }
