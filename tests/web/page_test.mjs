@@ -6,7 +6,7 @@
 //   before node 22), but for what only the DevTools protocol drives.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -279,6 +279,52 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', d
     assert.ok(c.palette.equals(saved.palette), 'the uploaded colours are not on the screen');
   } finally {
     await browser.close();
+  }
+});
+
+// A real keyboard's F5 and Ctrl+R reach a browser's own shortcuts only in a browser with a
+// window: Firefox opened on an X server of the test's own (ZENTROVA_XVFB_DISPLAY names its number,
+// else Xvfb picks a free one), the keys typed through the X server by xdotool. Firefox keeps
+// these two for itself whatever a page does with them; which keys the page leaves to the
+// browser is the next test's.
+const found = name => spawnSync('sh', ['-c', `command -v ${name}`]).status === 0;
+const xKeys = { skip: !firefox ? 'the headless shell has no window and no shortcuts of its own'
+                      : !(found('Xvfb') && found('xdotool')) && 'no Xvfb or xdotool' };
+test('F5 and Ctrl+R typed on a keyboard reload the page while the scene runs', xKeys, async () => {
+  const number = process.env.ZENTROVA_XVFB_DISPLAY;
+  const x = spawn('Xvfb', [...(number ? [`:${number}`] : ['-displayfd', '3']), '-screen', '0',
+                           '1280x1024x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let browser;
+  try {
+    const display = number ? `:${number}` : ':' + await new Promise((ok, fail) => {
+      let said = '';
+      x.stdio[3].on('data', d => { said += d; if (said.includes('\n')) ok(said.trim()); });
+      x.on('exit', () => fail(new Error('Xvfb ended')));
+    });
+    const xdotool = (...args) => {
+      const r = spawnSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: 15000 });
+      assert.equal(r.status, 0, `xdotool ${args.join(' ')}: ${r.stderr}`);
+      return r.stdout.trim();
+    };
+    for (let i = 0; i < 50 && spawnSync('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display } }).status !== 0; ++i) {
+      await new Promise(r => setTimeout(r, 100));
+    }
+    browser = await Firefox.launch(binary, undefined, { display });
+    await browser.navigate(`${base}?seed=7`);
+    const window = xdotool('search', '--sync', '--onlyvisible', '--name', 'Zentrova').split('\n')[0];
+    for (const keys of ['F5', 'ctrl+r']) {
+      // The scene runs: frames keep coming.
+      await browser.waitFor('zentrovaPage.presented() > 10');
+      const before = await browser.evaluate('zentrovaPage.presented()');
+      await browser.waitFor(`zentrovaPage.presented() > ${before}`, 5);
+      await browser.evaluate('(window.notReloaded = true, 1)');
+      xdotool('windowfocus', '--sync', window);
+      xdotool('key', keys);
+      await browser.waitFor('!window.notReloaded && performance.getEntriesByType("navigation")[0].type === "reload"', 10);
+    }
+  } finally {
+    await browser?.close();
+    x.kill();
   }
 });
 
