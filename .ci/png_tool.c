@@ -1,6 +1,8 @@
 /* The checks' PNG helper: "palette FILE [INDEX]" prints a PNG's palette (or one entry) as
-   RRGGBB lines; "sample W H TO_W TO_H" maps raw RGB on standard input to TO_W x TO_H by the
-   program's own nearest mapping. Built by the checks that compare a screen with a frame. */
+   RRGGBB lines; "sample W H TO_W TO_H" enlarges raw RGB on standard input to TO_W x TO_H as the
+   program's own mapping (src/hosts/shared/scale_map.h) enlarges: the pixel under each output
+   pixel's centre. It refuses to reduce: the program reduces text by its cells, which a PNG of
+   8-dot cells does not carry. Built by the checks that compare a screen with a frame. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "sample") == 0) {  /* sample W H TO_W TO_H: raw RGB in, out */
     /* Output pixel i shows source pixel floor((i + 1/2) * from / to), exactly. */
     long w = atol(argv[2]), h = atol(argv[3]), tw = atol(argv[4]), th = atol(argv[5]);
-    if (w <= 0 || h <= 0 || tw <= 0 || th <= 0 || w * h > (1 << 22)) return 1;
+    if (w <= 0 || h <= 0 || tw < w || th < h || w * h > (1 << 22)) return 1;
     static unsigned char in[3 << 22];
     if (fread(in, 3, (size_t)(w * h), stdin) != (size_t)(w * h)) return 1;
     for (long y = 0; y < th; ++y) {

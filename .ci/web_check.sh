@@ -2,7 +2,8 @@
 # The browser build: cmake --preset web, then the WebAssembly headless program under node against
 # the native one, the page's server, and the page in headless chromium against the native headless
 # host; the same page tests in headless Firefox ESR when it is installed.
-# Needs: emscripten chromium-headless-shell (scripts/setup.sh --all; firefox-esr too) and node.
+# Needs: emscripten chromium-headless-shell (scripts/setup.sh --all; firefox-esr too) and node;
+# Firefox also takes F5 and Ctrl+R typed through an Xvfb of its own when xvfb and xdotool are there.
 # Usage: .ci/web_check.sh [path/to/native/zentrova]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -40,7 +40,7 @@ void BM_PaintDamage(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   const auto& frames = Frames();
   Canvas canvas;
-  canvas.Arrange(width, height, PictureSizeOf(*frames[0]), false);
+  canvas.Arrange(width, height, GridOf(*frames[0]), false);
   std::vector<uint32_t> out(static_cast<size_t>(width) * height);
   canvas.PaintWhole(*frames[0], {}, out.data(), width);
   Damage damage;

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   uint32_t* pixels = reinterpret_cast<uint32_t*>(image->data);
   const int pitch = image->bytes_per_line / 4;
   hosts::Canvas canvas;
-  canvas.Arrange(width, height, hosts::PictureSizeOf(*frames[0]), false);
+  canvas.Arrange(width, height, hosts::GridOf(*frames[0]), false);
   canvas.PaintWhole(*frames[0], {}, pixels, pitch);
   XShmPutImage(display, window, gc, image, 0, 0, 0, 0, width, height, False);
   XSync(display, False);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -289,7 +290,7 @@ void Mutate(pc::Frame& frame, BlinkPhase& phase, std::mt19937& random) {
   }
 }
 
-// The picture of 320 or 720 pixels scaled by the pixel under each output pixel's centre.
+// The picture of 320 or 720 pixels scaled by the shared mapping, pixel by pixel.
 std::vector<uint32_t> Reference(const pc::Frame& frame, BlinkPhase phase, int width, int height,
                                 const PictureLayout& layout) {
   const PictureSize size = PictureSizeOf(frame);
@@ -301,11 +302,23 @@ std::vector<uint32_t> Reference(const pc::Frame& frame, BlinkPhase phase, int wi
   for (int y = b.y; y < b.y + b.h; ++y) {
     for (int x = b.x; x < b.x + b.w; ++x) out[y * width + x] = BorderColor(frame);
   }
+  const PictureMap map = MapPicture(GridOf(frame), p.w, p.h);
   for (int y = 0; y < p.h; ++y) {
     for (int x = 0; x < p.w; ++x) {
-      const int64_t sx = (2 * int64_t{x} + 1) * size.width / (2 * int64_t{p.w});
-      const int64_t sy = (2 * int64_t{y} + 1) * size.height / (2 * int64_t{p.h});
-      out[(p.y + y) * width + p.x + x] = picture[sy * size.width + sx];
+      double sum[3] = {0, 0, 0};
+      for (int r = map.rows.start[y]; r < map.rows.start[y + 1]; ++r) {
+        for (int c = map.columns.start[x]; c < map.columns.start[x + 1]; ++c) {
+          const uint32_t pixel =
+              picture[map.rows.taps[r].source * size.width + map.columns.taps[c].source];
+          const double weight = map.rows.taps[r].weight * map.columns.taps[c].weight / 65536.0;
+          for (int k = 0; k < 3; ++k) sum[k] += weight * ((pixel >> (16 - 8 * k)) & 0xFF);
+        }
+      }
+      uint32_t color = 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        color |= static_cast<uint32_t>(std::lround(sum[k])) << (16 - 8 * k);
+      }
+      out[(p.y + y) * width + p.x + x] = color;
     }
   }
   return out;
@@ -337,6 +350,9 @@ TEST(WindowCanvas, PaintingOnlyTheDamageEqualsPaintingWhole) {
       {"13h smaller than the frame", true, 0, 0, 161, 121, false},
       {"13h integer, not quite 4:3", true, 0, 0, 700, 500, true},
       {"80x25 at an odd size", false, 80, 25, 1001, 733, false},
+      {"80x25 reduced, the glyphs whole", false, 80, 25, 703, 527, false},
+      {"80x25 reduced below the glyphs, rows too", false, 80, 25, 500, 375, false},
+      {"40x25 reduced below the glyphs", false, 40, 25, 300, 225, false},
       {"40x25", false, 40, 25, 640, 480, false},
       {"80x50, integer", false, 80, 50, 1500, 1000, true},
   };
@@ -346,8 +362,8 @@ TEST(WindowCanvas, PaintingOnlyTheDamageEqualsPaintingWhole) {
     auto frame = c.graphics ? Graphics() : Text(c.columns, c.rows);
     BlinkPhase phase;
     Canvas canvas;
-    ASSERT_TRUE(canvas.Arrange(c.width, c.height, PictureSizeOf(*frame), c.integerScale));
-    EXPECT_FALSE(canvas.Arrange(c.width, c.height, PictureSizeOf(*frame), c.integerScale));
+    ASSERT_TRUE(canvas.Arrange(c.width, c.height, GridOf(*frame), c.integerScale));
+    EXPECT_FALSE(canvas.Arrange(c.width, c.height, GridOf(*frame), c.integerScale));
     std::vector<uint32_t> window(static_cast<size_t>(c.width) * c.height, 0x12345678u);
     canvas.PaintWhole(*frame, phase, window.data(), c.width);
     ASSERT_EQ(Mismatches(window, Reference(*frame, phase, c.width, c.height, canvas.layout())), 0);
@@ -428,7 +444,7 @@ TEST(WindowPainter, TheOutputIsTheLatestFrameWhateverCameBetweenRefreshes) {
     ASSERT_TRUE(painter.Still());
     ASSERT_NE(painter.Latest(), nullptr);
     Canvas whole;
-    whole.Arrange(width, height, PictureSizeOf(*source), false);
+    whole.Arrange(width, height, GridOf(*source), false);
     std::vector<uint32_t> expected(output.size());
     whole.PaintWhole(*source, BlinkPhaseAt(now), expected.data(), width);
     ASSERT_EQ(Mismatches(output, expected), 0);
@@ -437,4 +453,3 @@ TEST(WindowPainter, TheOutputIsTheLatestFrameWhateverCameBetweenRefreshes) {
 
 }  // namespace
 }  // namespace zentrova::hosts
-

@@ -13,14 +13,16 @@ export function findFirefox() {
 }
 
 export class Firefox {
-  static async launch(binary, profile) {
+  // With `display` (an X server's name) Firefox opens its window there instead of running headless.
+  static async launch(binary, profile, { display } = {}) {
     if (typeof WebSocket === 'undefined') throw new Error('run node with --experimental-websocket');
     const b = new Firefox();
     b.profile = profile ?? mkdtempSync(join(tmpdir(), 'zentrova-firefox-'));
     b.ownProfile = !profile;
-    b.process = spawn(binary, ['--headless', '--no-remote', '--profile', b.profile,
+    b.process = spawn(binary, [...(display ? [] : ['--headless']), '--no-remote', '--profile', b.profile,
                                '--remote-debugging-port=0'],
-                      { stdio: ['ignore', 'ignore', 'pipe'] });
+                      { stdio: ['ignore', 'ignore', 'pipe'],
+                        env: display ? { ...process.env, DISPLAY: display } : process.env });
     // Firefox names its port on standard error once it listens.
     const url = await new Promise((ok, fail) => {
       let said = '';

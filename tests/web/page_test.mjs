@@ -6,7 +6,7 @@
 //   before node 22), but for what only the DevTools protocol drives.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -74,6 +74,39 @@ async function canvasDifference(browser, png) {
   return differing ? `${differing} pixels differ` : null;
 }
 
+// Text narrower than its picture is reduced by the program to the canvas's width: in every cell
+// every dot column with ink of the native screenshot's cell (its 8 dots) is a column of the
+// canvas's share of the cell, in order.
+async function strokesMissing(browser, png, width) {
+  const shown = await browser.evaluate(`(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(d.data) };
+  })()`);
+  if (shown.width !== width || shown.height !== png.height) {
+    return `canvas ${shown.width}x${shown.height}, not ${width}x${png.height}`;
+  }
+  const rgb = entry => Array.from(png.palette.subarray(3 * entry, 3 * entry + 3)).join();
+  const canvasRgb = (x, y) => Array.from(shown.data.slice(4 * (y * width + x), 4 * (y * width + x) + 3)).join();
+  const missing = [];
+  for (let top = 0; top < png.height; top += 16) {
+    for (let cell = 0; cell < 80; ++cell) {
+      const column = dot => Array.from({ length: 16 }, (_, l) => rgb(png.pixels[(top + l) * png.width + cell * 8 + dot]));
+      const canvasColumn = x => Array.from({ length: 16 }, (_, l) => canvasRgb(x, top + l));
+      let x = Math.floor(cell * width / 80);
+      const right = Math.floor((cell + 1) * width / 80);
+      for (let dot = 0; dot < 8; ++dot) {
+        const wanted = column(dot);
+        if (wanted.every(c => c === wanted[0])) continue;  // no ink
+        while (x < right && canvasColumn(x).join('|') !== wanted.join('|')) ++x;
+        if (x === right) { missing.push(`row ${top / 16} cell ${cell} dot ${dot}`); break; }
+        ++x;
+      }
+    }
+  }
+  return missing.length ? missing.slice(0, 8).join(', ') + ` (${missing.length} cells)` : null;
+}
+
 // Polls a check that answers null when it holds, until it does or 10 s have passed.
 async function eventually(check) {
   const until = Date.now() + 10000;
@@ -87,6 +120,8 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
   const expected = nativeRun('frames', keys);
   const browser = await launch();
   try {
+    // The canvas's box wider than the text's 720 pixels: the canvas is the picture itself.
+    await browser.setViewport(1280, 1024);
     await browser.navigate(address(keys));
     for (const name of ['1.png', '2.png', '3.png']) {
       assert.equal(pictureDifference(await pageSnap(browser, name), expected(name)), null, name);
@@ -110,6 +145,24 @@ test('the seeded page shows the native frames: first scene, after D, after Alt+X
     assert.ok(shot, 'no screenshot downloaded');
     const png = readIndexedPng(readFileSync(join(downloads, shot)));
     assert.equal(pictureDifference(png, expected('3.png')), null, 'the downloaded screenshot');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the help page keeps every stroke on a canvas 640 to 720 pixels wide', async () => {
+  const keys = 'f1 snap:help.png';
+  const help = nativeRun('help', keys)('help.png');
+  const browser = await launch();
+  try {
+    await browser.setViewport(1280, 1024);
+    await browser.navigate(address(keys));
+    await pageSnap(browser, 'help.png');
+    for (const width of [640, 659, 699, 720]) {
+      // The canvas's box this wide, its place on whole pixels.
+      await browser.evaluate(`(s => (s.width = '${width}px', s.margin = 'auto', 1))(document.getElementById('canvas').style)`);
+      assert.equal(await eventually(() => strokesMissing(browser, help, width)), null, `${width} pixels`);
+    }
   } finally {
     await browser.close();
   }
@@ -226,6 +279,52 @@ test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', d
     assert.ok(c.palette.equals(saved.palette), 'the uploaded colours are not on the screen');
   } finally {
     await browser.close();
+  }
+});
+
+// A real keyboard's F5 and Ctrl+R reach a browser's own shortcuts only in a browser with a
+// window: Firefox opened on an X server of the test's own (ZENTROVA_XVFB_DISPLAY names its number,
+// else Xvfb picks a free one), the keys typed through the X server by xdotool. Firefox keeps
+// these two for itself whatever a page does with them; which keys the page leaves to the
+// browser is the next test's.
+const found = name => spawnSync('sh', ['-c', `command -v ${name}`]).status === 0;
+const xKeys = { skip: !firefox ? 'the headless shell has no window and no shortcuts of its own'
+                      : !(found('Xvfb') && found('xdotool')) && 'no Xvfb or xdotool' };
+test('F5 and Ctrl+R typed on a keyboard reload the page while the scene runs', xKeys, async () => {
+  const number = process.env.ZENTROVA_XVFB_DISPLAY;
+  const x = spawn('Xvfb', [...(number ? [`:${number}`] : ['-displayfd', '3']), '-screen', '0',
+                           '1280x1024x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let browser;
+  try {
+    const display = number ? `:${number}` : ':' + await new Promise((ok, fail) => {
+      let said = '';
+      x.stdio[3].on('data', d => { said += d; if (said.includes('\n')) ok(said.trim()); });
+      x.on('exit', () => fail(new Error('Xvfb ended')));
+    });
+    const xdotool = (...args) => {
+      const r = spawnSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: 15000 });
+      assert.equal(r.status, 0, `xdotool ${args.join(' ')}: ${r.stderr}`);
+      return r.stdout.trim();
+    };
+    for (let i = 0; i < 50 && spawnSync('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display } }).status !== 0; ++i) {
+      await new Promise(r => setTimeout(r, 100));
+    }
+    browser = await Firefox.launch(binary, undefined, { display });
+    await browser.navigate(`${base}?seed=7`);
+    const window = xdotool('search', '--sync', '--onlyvisible', '--name', 'Zentrova').split('\n')[0];
+    for (const keys of ['F5', 'ctrl+r']) {
+      // The scene runs: frames keep coming.
+      await browser.waitFor('zentrovaPage.presented() > 10');
+      const before = await browser.evaluate('zentrovaPage.presented()');
+      await browser.waitFor(`zentrovaPage.presented() > ${before}`, 5);
+      await browser.evaluate('(window.notReloaded = true, 1)');
+      xdotool('windowfocus', '--sync', window);
+      xdotool('key', keys);
+      await browser.waitFor('!window.notReloaded && performance.getEntriesByType("navigation")[0].type === "reload"', 10);
+    }
+  } finally {
+    await browser?.close();
+    x.kill();
   }
 });
 

@@ -116,6 +116,10 @@ PictureSize PictureSizeOf(const pc::Frame& frame) {
   return {kTextWidth, frame.height * frame.glyphHeight};
 }
 
+int TextDotWidth(const pc::Frame& frame) {
+  return DotWidth(TextColumns(frame));
+}
+
 bool DependsOnBlink(const pc::Frame& frame) {
   if (frame.graphics) return false;
   if (frame.cursorVisible && frame.cursorColumn >= 0 && frame.cursorColumn < frame.width &&

@@ -28,6 +28,8 @@ struct PictureSize {
   bool operator==(const PictureSize&) const = default;
 };
 PictureSize PictureSizeOf(const pc::Frame& frame);
+// The picture pixels of one of a text frame's dots across: 2 at 40 columns and fewer, else 1.
+int TextDotWidth(const pc::Frame& frame);
 
 // True when the picture of this frame depends on the blink phase (a visible cursor, or a cell
 // with the blink bit while blinking is on).

@@ -9,7 +9,7 @@ target_link_options(zentrova PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMO
   -sENVIRONMENT=node)
 
 add_executable(zentrova_page src/app/web_main.cpp src/hosts/web/web_host.cpp)
-target_link_libraries(zentrova_page PRIVATE zentrova_app zentrova_web_keys)
+target_link_libraries(zentrova_page PRIVATE zentrova_app zentrova_web_keys zentrova_web_canvas)
 set_target_properties(zentrova_page PROPERTIES OUTPUT_NAME zentrova
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
 target_link_options(zentrova_page PRIVATE

@@ -20,6 +20,7 @@
 #include "hosts/shared/script_player.h"
 #include "hosts/shared/typematic.h"
 #include "hosts/web/dom_keys.h"
+#include "hosts/web/page_canvas.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 
@@ -145,11 +146,18 @@ class WebHost : public pc::Host {
   void KeyUp(int key) { typematic_.Release(key); }
   void AllKeysUp() { typematic_.ReleaseAll(); }
   enum class Presented { kNo, kYes, kIdle };
-  // Presents the latest frame when it changed. kIdle: nothing changes until the page wakes the
-  // program (it waits for a key and the frame on show does not blink), so the page may stop
-  // asking until zentrova_js_resume.
-  Presented Present() {
+  // Presents the latest frame when it changed, or when the canvas's box (`viewWidth` x
+  // `viewHeight` device pixels) did. kIdle: nothing changes until the page wakes the program (it
+  // waits for a key and the frame on show does not blink), so the page may stop asking until
+  // zentrova_js_resume.
+  Presented Present(int viewWidth, int viewHeight) {
     if (pc_ == nullptr) return Presented::kNo;
+    if (viewWidth != viewWidth_ || viewHeight != viewHeight_) {
+      viewWidth_ = viewWidth;
+      viewHeight_ = viewHeight;
+      canvas_.SetView(viewWidth, viewHeight);
+      presented_ = false;
+    }
     const BlinkPhase phase = BlinkPhaseAt(Now());
     // The adapter changes only while the program runs: no run since the last look, no new frame.
     if (presented_ && runs_ == shownRuns_) {
@@ -162,19 +170,12 @@ class WebHost : public pc::Host {
     if (presented_ && *latest_ == *shown_ && (!blinkMatters || phase == shownPhase_)) {
       return Presented::kNo;
     }
-    const PictureSize size = PictureSizeOf(*latest_);
-    if (size.width <= 0 || size.height <= 0) return Presented::kNo;
-    argb_.resize(static_cast<size_t>(size.width) * size.height);
-    RenderPicture(*latest_, phase, argb_.data(), size.width);
-    rgba_.resize(argb_.size() * 4);
-    for (size_t i = 0; i < argb_.size(); ++i) {
-      const uint32_t p = argb_[i];
-      rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
-      rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-      rgba_[4 * i + 2] = static_cast<uint8_t>(p);
-      rgba_[4 * i + 3] = 255;
-    }
-    zentrova_js_present(rgba_.data(), size.width, size.height, BorderColor(*latest_) & 0xFFFFFF);
+    const PictureSize picture = PictureSizeOf(*latest_);
+    if (picture.width <= 0 || picture.height <= 0) return Presented::kNo;
+    canvas_.Paint(*latest_, phase);
+    const PictureSize size = canvas_.size();
+    zentrova_js_present(canvas_.rgba().data(), size.width, size.height,
+                        BorderColor(*latest_) & 0xFFFFFF);
     std::swap(latest_, shown_);
     shownPhase_ = phase;
     shownBlinks_ = blinkMatters;
@@ -186,7 +187,7 @@ class WebHost : public pc::Host {
   // The screen as the run left it (shutdown draws without calling back).
   void PresentLast() {
     ++runs_;
-    Present();
+    Present(viewWidth_, viewHeight_);
   }
   std::vector<uint8_t> Screenshot() {
     if (pc_ == nullptr) return {};
@@ -288,8 +289,9 @@ class WebHost : public pc::Host {
   uint64_t runs_ = 0;
   uint64_t shownRuns_ = 0;
   uint64_t frames_ = 0;
-  std::vector<uint32_t> argb_;
-  std::vector<uint8_t> rgba_;
+  PageCanvas canvas_;
+  int viewWidth_ = 0;
+  int viewHeight_ = 0;
 };
 
 // What the page's entry points reach: the host while it runs, the script's snaps (kept after
@@ -374,10 +376,11 @@ EMSCRIPTEN_KEEPALIVE void zentrova_key_up(const char* code) {
   }
 }
 
-// 0: no new frame; 1: presented; 2: nothing will change until zentrova_js_resume.
-EMSCRIPTEN_KEEPALIVE int zentrova_present() {
+// The canvas's box in device pixels (0 when not known). 0: no new frame; 1: presented; 2:
+// nothing will change until zentrova_js_resume.
+EMSCRIPTEN_KEEPALIVE int zentrova_present(int viewWidth, int viewHeight) {
   auto* host = ThePage().host;
-  return host ? static_cast<int>(host->Present()) : 0;
+  return host ? static_cast<int>(host->Present(viewWidth, viewHeight)) : 0;
 }
 
 // The PNG of the screen now, or of a named snap of the --keys script: its length; the bytes are

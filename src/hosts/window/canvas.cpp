@@ -1,7 +1,6 @@
 #include "hosts/window/canvas.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zentrova::hosts {
 
@@ -9,35 +8,23 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// Output pixel i of `to` shows source pixel floor((i + 1/2) * from / to): the source pixel under
-// its centre.
-void Map(int from, int to, std::vector<int>& sourceOf, std::vector<int>& first) {
-  sourceOf.resize(std::max(to, 0));
-  for (int i = 0; i < to; ++i) {
-    sourceOf[i] = static_cast<int>((int64_t{2} * i + 1) * from / (int64_t{2} * to));
-  }
-  first.assign(std::max(from, 0) + 1, std::max(to, 0));
-  int source = 0;
-  for (int i = 0; i < to; ++i) {
-    while (source <= sourceOf[i]) first[source++] = i;
-  }
-}
-
 }  // namespace
 
-bool Canvas::Arrange(int outputWidth, int outputHeight, PictureSize source, bool integerScale) {
+bool Canvas::Arrange(int outputWidth, int outputHeight, const PictureGrid& source,
+                     bool integerScale) {
   if (outputWidth == outputWidth_ && outputHeight == outputHeight_ && source == source_ &&
       integerScale == integerScale_) {
     return false;
   }
   outputWidth_ = std::max(outputWidth, 0);
   outputHeight_ = std::max(outputHeight, 0);
-  source_ = {std::max(source.width, 0), std::max(source.height, 0)};
+  source_ = source;
+  source_.width = std::max(source.width, 0);
+  source_.height = std::max(source.height, 0);
   integerScale_ = integerScale;
   layout_ = ComputeLayout(outputWidth_, outputHeight_, source_.width, source_.height, integerScale);
   picture_.assign(static_cast<size_t>(source_.width) * source_.height, kBlack);
-  Map(source_.width, layout_.picture.w, columnOf_, firstColumn_);
-  Map(source_.height, layout_.picture.h, rowOf_, firstRow_);
+  map_ = MapPicture(source_, layout_.picture.w, layout_.picture.h);
   return true;
 }
 
@@ -66,28 +53,15 @@ void Canvas::PaintBorder(uint32_t color, uint32_t* out, int pitch,
 
 Rect Canvas::Scale(Rect area, uint32_t* out, int pitch) const {
   const Rect& p = layout_.picture;
-  const int x0 = std::clamp(area.x, 0, source_.width);
-  const int x1 = std::clamp(area.x + area.w, x0, source_.width);
-  const int y0 = std::clamp(area.y, 0, source_.height);
-  const int y1 = std::clamp(area.y + area.h, y0, source_.height);
-  // Output columns and rows of the picture rectangle, cut to the output.
-  const int left = std::max(firstColumn_[x0], -p.x);
-  const int right = std::min(firstColumn_[x1], outputWidth_ - p.x);
-  const int top = std::max(firstRow_[y0], -p.y);
-  const int bottom = std::min(firstRow_[y1], outputHeight_ - p.y);
+  // Output pixels of the picture rectangle, cut to the output.
+  const Rect scaled = ScaledArea(map_, area);
+  const int left = std::max(scaled.x, -p.x);
+  const int right = std::min(scaled.x + scaled.w, outputWidth_ - p.x);
+  const int top = std::max(scaled.y, -p.y);
+  const int bottom = std::min(scaled.y + scaled.h, outputHeight_ - p.y);
   if (left >= right || top >= bottom) return {};
-  int previousRow = -1;
-  for (int i = top; i < bottom; ++i) {
-    uint32_t* row = out + (p.y + i) * pitch + p.x;
-    const int sourceRow = rowOf_[i];
-    if (sourceRow == previousRow) {
-      std::memcpy(row + left, row - pitch + left, sizeof(uint32_t) * (right - left));
-      continue;
-    }
-    previousRow = sourceRow;
-    const uint32_t* in = picture_.data() + static_cast<size_t>(sourceRow) * source_.width;
-    for (int j = left; j < right; ++j) row[j] = in[columnOf_[j]];
-  }
+  ScalePicture(picture_.data(), source_.width, map_, {left, top, right - left, bottom - top},
+               out + static_cast<ptrdiff_t>(p.y) * pitch + p.x, pitch);
   return {p.x + left, p.y + top, right - left, bottom - top};
 }
 
@@ -99,14 +73,14 @@ void Canvas::PaintWhole(const pc::Frame& frame, BlinkPhase phase, uint32_t* out,
                        {b.x, b.y + b.h, b.w, outputHeight_ - b.y - b.h}};
   for (const Rect& bar : bars) Fill(bar, kBlack, out, pitch);
   PaintBorder(BorderColor(frame), out, pitch, nullptr);
-  if (PictureSizeOf(frame) != source_) return;  // not arranged for this frame
+  if (GridOf(frame) != source_) return;  // not arranged for this frame
   RenderPicture(frame, phase, picture_.data(), source_.width);
   Scale({0, 0, source_.width, source_.height}, out, pitch);
 }
 
 void Canvas::PaintDamage(const pc::Frame& frame, BlinkPhase phase, const Damage& damage,
                          uint32_t* out, int pitch, std::vector<Rect>& painted) {
-  if (damage.whole || PictureSizeOf(frame) != source_) {
+  if (damage.whole || GridOf(frame) != source_) {
     PaintWhole(frame, phase, out, pitch);
     painted.push_back({0, 0, outputWidth_, outputHeight_});
     return;

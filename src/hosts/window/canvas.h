@@ -1,23 +1,24 @@
 #pragma once
-// The window's pixels painted from frames with one nearest-neighbour mapping from the picture
-// to the output, whole or only where a Damage says: no SDL. Partial and whole repaints agree
-// pixel for pixel at any scale, so repainting only what changed leaves no trails.
+// The window's pixels painted from frames with the shared mapping from the picture to the output
+// (hosts/shared/scale_map.h), whole or only where a Damage says: no SDL. Partial and whole
+// repaints agree pixel for pixel at any scale, so repainting only what changed leaves no trails.
 
 #include <cstdint>
 #include <vector>
 
-#include "hosts/window/damage.h"
 #include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
+#include "hosts/shared/scale_map.h"
+#include "hosts/window/damage.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {
 
 class Canvas {
  public:
-  // The output's size and the picture's; false when nothing changed, true when the mapping is
-  // new and the output must be painted whole.
-  bool Arrange(int outputWidth, int outputHeight, PictureSize source, bool integerScale);
+  // The output's size and the picture's grid (GridOf); false when nothing changed, true when the
+  // mapping is new and the output must be painted whole.
+  bool Arrange(int outputWidth, int outputHeight, const PictureGrid& source, bool integerScale);
   const PictureLayout& layout() const { return layout_; }
 
   // `out` holds outputWidth x outputHeight 0xAARRGGBB pixels, `pitch` pixels a row.
@@ -36,16 +37,11 @@ class Canvas {
 
   int outputWidth_ = 0;
   int outputHeight_ = 0;
-  PictureSize source_;
+  PictureGrid source_;
   bool integerScale_ = false;
   PictureLayout layout_;
   std::vector<uint32_t> picture_;  // the picture at its own size
-  // The mapping: the picture column (row) of each output column (row) of the picture
-  // rectangle, and the first output column (row) showing each picture column (row) and beyond.
-  std::vector<int> columnOf_;
-  std::vector<int> rowOf_;
-  std::vector<int> firstColumn_;
-  std::vector<int> firstRow_;
+  PictureMap map_;                 // the picture onto the layout's picture rectangle
 };
 
 }  // namespace zentrova::hosts

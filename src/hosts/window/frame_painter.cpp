@@ -27,7 +27,7 @@ const pc::Frame* FramePainter::Latest() const {
 
 bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
   const pc::Frame& latest = latestPainted_ ? *painted_ : *shown_;
-  if (canvas_.Arrange(width, height, PictureSizeOf(latest), integerScale_)) {
+  if (canvas_.Arrange(width, height, GridOf(latest), integerScale_)) {
     paintWhole_ = true;
   }
   paintedRects_.clear();
