@@ -2,7 +2,8 @@
 # CHECK_NAME (for the messages) and CHECK_PIDS (the names of the variables that hold the
 # processes to end on the way out). Gives WORK (a scratch folder, removed at the end), fail,
 # pass, and start_xvfb FIRST LAST SIZE: a private X server on the first free display number in
-# FIRST..LAST, in XVFB_PID, with DISPLAY exported.
+# FIRST..LAST (X_CHECK_DISPLAY=N: on N alone, for a machine whose users each have their own), in
+# XVFB_PID, with DISPLAY exported.
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {
@@ -21,9 +22,11 @@ fail() {
 pass() { echo "$CHECK_NAME: $*"; }
 start_xvfb() {
   local n
-  for n in $(seq "$1" "$2"); do
+  for n in $(seq "${X_CHECK_DISPLAY:-$1}" "${X_CHECK_DISPLAY:-$2}"); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
+  # Every number taken: a server that answered would be another's.
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && fail "no free X display number"
   Xvfb ":$n" -screen 0 "$3" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n" SDL_AUDIODRIVER=dummy

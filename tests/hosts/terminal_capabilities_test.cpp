@@ -18,6 +18,7 @@ struct TraitsCase {
   bool kitty = false;
   bool pictures = false;
   bool eightBitMeta = false;
+  bool trueColorMode = false;
 };
 
 TerminalEnvironment Named(const char* term, const char* colorterm = "") {
@@ -45,6 +46,11 @@ TEST(TerminalCapabilities, RealTerminalsWithTheirDefaultNamesAndNoColorterm) {
   TerminalEnvironment screenInXterm = Named("screen");
   screenInXterm.xtermVersion = "XTerm(379)";
   screenInXterm.multiplexer = true;
+  // tmux with its default-terminal set to mlterm's name.
+  TerminalEnvironment tmuxInMlterm = Named("mlterm");
+  tmuxInMlterm.multiplexer = true;
+  TerminalEnvironment mlterm256 = Named("mlterm");
+  mlterm256.depth = ColorDepth::k256;
   const TraitsCase cases[] = {
       {"xterm 379 (measured)", xterm, kXtermAnswers, ColorDepth::kTrue},
       {"rxvt-unicode 9.30 (measured): it sets COLORTERM=rxvt-xpm itself",
@@ -57,9 +63,14 @@ TEST(TerminalCapabilities, RealTerminalsWithTheirDefaultNamesAndNoColorterm) {
        Named("mlterm"),
        "\x1b[?2026;0$y\x1bP1$r0;48;5;16m\x1b\\\x1b[4;855;1200t\x1b[6;19;10t\x1b[>24;279;0c"
        "\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
-       ColorDepth::kTrue},
+       ColorDepth::kTrue, false, false, false, false, true},
       {"mlterm as first reported: the probe not kept", Named("mlterm"),
-       "\x1bP1$r0m\x1b\\\x1b[?63;1;2;3;4;6;7;15;18;22;29c", ColorDepth::kTrue},
+       "\x1bP1$r0m\x1b\\\x1b[?63;1;2;3;4;6;7;15;18;22;29c", ColorDepth::kTrue, false, false, false,
+       false, true},
+      {"tmux in mlterm: the colour mode is mlterm's, out of reach", tmuxInMlterm, kTmuxAnswers,
+       ColorDepth::kTrue},
+      {"mlterm asked for 256 colours: its colour mode left alone", mlterm256,
+       "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", ColorDepth::k256},
       {"alacritty", Named("alacritty"), "\x1b[?6c", ColorDepth::kTrue},
       {"kitty", Named("xterm-kitty"), "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?2026;2$y\x1b[?0u\x1b[?62;c",
        ColorDepth::kTrue, true, true},
@@ -82,6 +93,7 @@ TEST(TerminalCapabilities, RealTerminalsWithTheirDefaultNamesAndNoColorterm) {
     EXPECT_EQ(traits.kittyKeyboard, c.kitty);
     EXPECT_EQ(traits.kittyGraphics, c.pictures);
     EXPECT_EQ(traits.eightBitMeta, c.eightBitMeta);
+    EXPECT_EQ(traits.trueColorMode, c.trueColorMode);
   }
 }
 

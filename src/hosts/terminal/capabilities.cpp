@@ -191,6 +191,9 @@ TerminalTraits DecideTraits(const TerminalEnvironment& environment,
   } else {
     traits.depth = TermSays256(term) ? ColorDepth::k256 : ColorDepth::k16;
   }
+  // Behind a multiplexer the request would reach the multiplexer.
+  traits.trueColorMode =
+      traits.depth == ColorDepth::kTrue && !multiplexed && StartsWith(term, "mlterm");
   return traits;
 }
 

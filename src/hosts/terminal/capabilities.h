@@ -34,6 +34,9 @@ struct TerminalTraits {
   // Alt+letter may come as the letter with the eighth bit set (xterm's eight-bit meta), in
   // UTF-8: xterm behind a multiplexer, where the mode that makes it send ESC never reaches it.
   bool eightBitMeta = false;
+  // mlterm: in its own default colour mode it draws a 24-bit colour near one of its 256 as that
+  // one; the run turns it to true colour (kTrueColorModeOn) and back to the default at the end.
+  bool trueColorMode = false;
   // A cell's size in pixels from CSI 16 t, else the text area's from CSI 14 t; 0 when unknown.
   int cellWidth = 0;
   int cellHeight = 0;
@@ -42,6 +45,9 @@ struct TerminalTraits {
   std::string version;  // the XTVERSION answer, when there was one
   bool operator==(const TerminalTraits&) const = default;
 };
+
+inline constexpr std::string_view kTrueColorModeOn = "\x1b]5379;vt_color_mode=true\x07";
+inline constexpr std::string_view kTrueColorModeOff = "\x1b]5379;vt_color_mode=high\x07";
 
 // The Linux console takes no queries: its 16 colours, nothing else.
 bool IsLinuxConsole(std::string_view term);

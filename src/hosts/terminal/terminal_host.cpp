@@ -143,9 +143,14 @@ bool Terminal::Open(std::string& error) {
   blitter_ = &ChooseBlitter(traits_);
   input_.UseKittyKeyboard(traits_.kittyKeyboard);
   input_.AcceptEightBitMeta(traits_.eightBitMeta);
+  std::string enter(input_.KeyboardOn());
   std::string leave(input_.KeyboardOff());
   leave += blitter_->leave;
-  session_.AddModes(input_.KeyboardOn(), leave);
+  if (traits_.trueColorMode) {
+    enter += kTrueColorModeOn;
+    leave += kTrueColorModeOff;
+  }
+  session_.AddModes(enter, leave);
   output_.Start(session_.fd(), traits_.depth, traits_.synchronized);
   input_.HandTypedAhead();
   return true;
