@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/window/damage.h"
-#include "hosts/window/canvas.h"
+#include "hosts/shared/canvas.h"
+#include "hosts/shared/damage.h"
 #include "refresh_frames.h"
 
 namespace zentrova::hosts {

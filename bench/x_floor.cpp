@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/window/damage.h"
-#include "hosts/window/canvas.h"
+#include "hosts/shared/canvas.h"
+#include "hosts/shared/damage.h"
 #include "refresh_frames.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/shared/canvas.h"
 #include "hosts/shared/scale_map.h"
 #include "hosts/web/page_canvas.h"
-#include "hosts/window/canvas.h"
 #include "pc/fonts.h"
 #include "support/test_support.h"
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "hosts/window/canvas.h"
-#include "hosts/window/damage.h"
-#include "hosts/window/frame_painter.h"
+#include "hosts/shared/canvas.h"
+#include "hosts/shared/damage.h"
+#include "hosts/shared/frame_painter.h"
 
 namespace zentrova::hosts {
 namespace {

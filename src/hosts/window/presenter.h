@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "hosts/shared/frame_painter.h"
 #include "hosts/shared/run_options.h"
-#include "hosts/window/frame_painter.h"
 
 namespace zentrova::hosts {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "hosts/shared/frame_painter.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/run_threaded.h"
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
 #include "hosts/window/events.h"
-#include "hosts/window/frame_painter.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sdl_window.h"
 #include "hosts/window/speaker.h"

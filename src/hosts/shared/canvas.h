@@ -1,15 +1,15 @@
 #pragma once
-// The window's pixels painted from frames with the shared mapping from the picture to the output
+// A window's pixels painted from frames with the shared mapping from the picture to the output
 // (hosts/shared/scale_map.h), whole or only where a Damage says: no SDL. Partial and whole
 // repaints agree pixel for pixel at any scale, so repainting only what changed leaves no trails.
 
 #include <cstdint>
 #include <vector>
 
+#include "hosts/shared/damage.h"
 #include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/scale_map.h"
-#include "hosts/window/damage.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {

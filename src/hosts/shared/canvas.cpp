@@ -1,4 +1,4 @@
-#include "hosts/window/canvas.h"
+#include "hosts/shared/canvas.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "hosts/window/frame_painter.h"
+#include "hosts/shared/frame_painter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "hosts/window/damage.h"
+#include "hosts/shared/damage.h"
 
 #include <algorithm>
 #include <array>

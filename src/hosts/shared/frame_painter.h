@@ -1,5 +1,5 @@
 #pragma once
-// The frames the window has taken and what it shows of them: owns the latest frame, the one
+// The frames a window has taken and what it shows of them: owns the latest frame, the one
 // painted last and the blink phase of each, and paints into the output only what differs between
 // them (the whole output after a resize, an exposure or a new output). No SDL.
 
@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/shared/canvas.h"
+#include "hosts/shared/damage.h"
 #include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
-#include "hosts/window/canvas.h"
-#include "hosts/window/damage.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {
