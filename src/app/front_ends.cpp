@@ -2,9 +2,13 @@
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/terminal_host.h"
+#include "hosts/win32/win32_options.h"
 #include "hosts/window/window_options.h"
 #ifdef ZENTROVA_HAVE_WINDOW
 #include "hosts/window/window_host.h"
+#endif
+#ifdef ZENTROVA_HAVE_WIN32
+#include "hosts/win32/win32_host.h"
 #endif
 
 namespace zentrova::app {
@@ -33,6 +37,14 @@ constexpr bool (*kWindowAvailable)() = nullptr;
 constexpr int (*kRunWindow)(const RunOptions&, RunStats&, const SystemEntry&) = nullptr;
 #endif
 
+#ifdef ZENTROVA_HAVE_WIN32
+constexpr auto kWin32Available = Always;  // a Windows program always has its desktop
+constexpr auto kRunWin32 = RunWin32;
+#else
+constexpr bool (*kWin32Available)() = nullptr;
+constexpr int (*kRunWin32)(const RunOptions&, RunStats&, const SystemEntry&) = nullptr;
+#endif
+
 const FrontEnd kFrontEnds[] = {
     {.name = "window",
      .help = "show the program in a window; the default where there is a display",
@@ -42,6 +54,13 @@ const FrontEnd kFrontEnds[] = {
      .required = WantsXWindow,
      .needs = "--root and --window-id draw into an X window",
      .fromEnvironment = TakeSaverWindow},
+    {.name = "win32",
+     .help = "show it in a Win32 window; the default on Windows",
+     .available = kWin32Available,
+     .run = kRunWin32,
+     .missing = "this build is not for Windows",
+     .required = WantsParentWindow,
+     .needs = "--parent-window draws into a Windows window"},
     {.name = "terminal",
      .help = "show it in the terminal; the default where there is none and standard input and "
              "output are a terminal",

@@ -7,6 +7,8 @@
 #include "app/front_ends.h"
 #include "hosts/shared/journal.h"
 #include "hosts/terminal/terminal_options.h"
+#include "hosts/win32/saver_arguments.h"
+#include "hosts/win32/win32_options.h"
 #include "hosts/window/window_options.h"
 #include "pc/files.h"
 
@@ -30,6 +32,7 @@ const hosts::OptionTable& ProgramOptions() {
     return hosts::OptionTable{
         {"The front-end:", frontEnds},
         {"The window:", rows(hosts::WindowOptionRows())},
+        {"The Win32 window:", rows(hosts::Win32OptionRows())},
         {"The terminal:", rows(hosts::TerminalOptionRows())},
         {"Every front-end:", rows(hosts::CommonOptionRows())},
     };
@@ -39,7 +42,18 @@ const hosts::OptionTable& ProgramOptions() {
 
 bool ParseProgramOptions(int argc, const char* const* argv, hosts::RunOptions& options,
                          std::string& error) {
-  return hosts::ParseRunOptions(argc, argv, ProgramOptions(), options, error);
+#ifdef ZENTROVA_HAVE_WIN32
+  constexpr bool kSaverRequestsAnywhere = true;
+#else
+  constexpr bool kSaverRequestsAnywhere = false;  // only as zentrova.scr
+#endif
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? argv[i] : "");
+  if (!hosts::RewriteSaverCommandLine(args, kSaverRequestsAnywhere, error)) return false;
+  std::vector<const char*> pointers;
+  for (const std::string& arg : args) pointers.push_back(arg.c_str());
+  return hosts::ParseRunOptions(static_cast<int>(pointers.size()), pointers.data(),
+                                ProgramOptions(), options, error);
 }
 
 namespace {

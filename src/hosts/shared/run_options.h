@@ -44,7 +44,9 @@ struct RunOptions {
   // --screensaver: the screensaver role on the front-end chosen: the keys belong to the saver (in
   // a terminal any key ends it) and the configuration is read but never written.
   bool screensaver = false;
-  bool ScreensaverRole() const { return screensaver || root || windowId.has_value(); }
+  bool ScreensaverRole() const {
+    return screensaver || root || windowId.has_value() || parentWindow.has_value();
+  }
 
   // The window's, declared by it (hosts/window/window_options.h).
   bool fullscreen = false;
@@ -55,6 +57,10 @@ struct RunOptions {
   // XSCREENSAVER_WINDOW) or in the root window (--root).
   std::optional<uint64_t> windowId;
   bool root = false;
+
+  // The Win32 window's, declared by it (hosts/win32/win32_options.h): the screensaver's preview
+  // drawn as a child of this window.
+  std::optional<uint64_t> parentWindow;
 
   // The terminal's, declared by it (hosts/terminal/terminal_options.h).
   int terminalColors = 0;  // 16, 256 or 24 (--colors truecolor); 0: the terminal's own
