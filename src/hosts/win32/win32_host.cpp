@@ -1,7 +1,8 @@
 #include "hosts/win32/win32_host.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <atomic>
