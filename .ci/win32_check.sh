@@ -120,7 +120,8 @@ match() {  # ID SNAP NAME
 }
 
 # 1. The window: resized to an odd size, Alt+X and D typed through the X server, then G; the
-# scene pauses (the script's Space) and the window is the last frame, 0 pixels off.
+# scene pauses (the script's Space) and the window is the last frame, 0 pixels off, and so is
+# the screen in fullscreen (Alt+Enter) and the window again after it.
 start window "$EXE" --win32 --seed 7 --data-dir "$(wpath "$WORK/window/data")" \
   --keys "+1.5 snap:a.png +2 snap:b.png +2 snap:c.png +2 space +0.5 snap:d.png"
 WID=$(window_of Zentrova)
@@ -142,6 +143,15 @@ read -r size diff <<<"$(match "$WID" "$WORK/window/d.png" window)"
 [ "$size" = "803x517" ] || fail "the window is $size, not 803x517"
 [ "$diff" = "0" ] || fail "the window ($size) is not the frame: $diff pixels off"
 pass "after a resize, Alt+X, D and G typed through xdotool the window ($size) is the frame, 0 pixels off"
+# Alt+Enter: the whole screen shows it, and back in the window as before.
+xdotool key alt+Return
+read -r size diff <<<"$(match root "$WORK/window/d.png" fullscreen)"
+[ "$diff" = "0" ] || fail "fullscreen: the screen ($size) is not the frame: $diff pixels off"
+xdotool key alt+Return
+read -r size2 diff <<<"$(match "$WID" "$WORK/window/d.png" window)"
+[ "$size2" = "803x517" ] && [ "$diff" = "0" ] ||
+  fail "back from fullscreen the window ($size2) is not the frame: $diff pixels off"
+pass "Alt+Enter: the screen ($size) is the frame, 0 pixels off; Alt+Enter again: the window as it was"
 
 # 2. The close box ends the run as Esc does: the farewell line, status 0, the configuration saved.
 "$XTOOL" close "$WID"
@@ -150,7 +160,8 @@ grep -q "normal shutdown" "$WORK/window.out" || fail "no farewell line after the
 grep -q '^moddel = ' "$WORK/window/data/zentrova.uco" || fail "the configuration was not saved"
 pass "the close box ends the run with the farewell line, status 0, the configuration saved"
 
-# 3. /s: over the whole screen; appearing under the resting pointer does not end it, a key does
+# 3. /s: over the whole screen, the monitor showing the frame (the script's Space pauses the
+# scene; the saver's keys are its own); appearing under the resting pointer does not end it, a key does
 # (status 0, the configuration as it was, nothing else written); the pointer moved ends it too.
 saver() {  # NAME ACTION
   local name=$1 action=$2
@@ -158,12 +169,15 @@ saver() {  # NAME ACTION
   printf '\r\nZentrova configuration file\r\n\r\nLngx = 1\r\nraidel = 5\r\n' >"$WORK/$name/data/zentrova.uco"
   cp "$WORK/$name/data/zentrova.uco" "$WORK/$name.before"
   xdotool mousemove --sync 640 480
-  start "$name" "$SCR" /s --seed 7 --data-dir "$(wpath "$WORK/$name/data")"
-  local id geometry
+  start "$name" "$SCR" /s --seed 7 --data-dir "$(wpath "$WORK/$name/data")" \
+    --keys "+1 space +0.5 snap:p.png"
+  local id geometry size diff
   id=$(window_of Zentrova)
   geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$geometry" = "$SCREEN" ] || fail "$name: the saver covers $geometry of $SCREEN"
-  sleep 1.5
+  wait_file "$WORK/$name/p.png"
+  read -r size diff <<<"$(match root "$WORK/$name/p.png" "$name")"
+  [ "$diff" = "0" ] || fail "$name: the screen ($size) is not the frame: $diff pixels off"
   kill -0 "$PID" 2>/dev/null || fail "$name: appearing under the pointer ended the saver"
   if [ "$action" = key ]; then xdotool key a; else xdotool mousemove_relative --sync 40 30; fi
   finish "$name"
@@ -173,7 +187,7 @@ saver() {  # NAME ACTION
 }
 geometry=$(saver saver-key key)
 saver saver-pointer pointer >/dev/null
-pass "/s covers the screen ($geometry), goes on under a resting pointer, ends on a key and on the pointer moved: status 0, the configuration as it was"
+pass "/s covers the screen ($geometry) with the frame, 0 pixels off, goes on under a resting pointer, ends on a key and on the pointer moved: status 0, the configuration as it was"
 
 # 4. /p: the saver's window is a child of the preview host's, fitted to its 152x112 and re-fitted
 # when it grows to 200x150; closing the host's window ends the saver. Wine shows nothing one
