@@ -8,7 +8,7 @@
 # box ends with the configuration saved.
 # Needs: wine, xvfb, xdotool, imagemagick, libx11-dev (and a C compiler).
 # Usage: .ci/win32_check.sh BUILD_DIR   (the windows preset's: zentrova.exe, zentrova.scr,
-#        preview_host.exe)
+#        preview_host.exe; WIN32_CHECK_DISPLAY=N runs Xvfb on :N only)
 set -euo pipefail
 BUILD=$(realpath "${1:-build/windows}")
 EXE="$BUILD/zentrova.exe"
@@ -49,7 +49,8 @@ XTOOL="$WORK/xtool"
 cc -O2 -o "$WORK/pngtool" "$(dirname "$0")/png_tool.c" || fail "cannot build the PNG helper"
 PNGTOOL="$WORK/pngtool"
 
-start_xvfb 181 220 1280x960x24
+# The first free display from 181 (or only $WIN32_CHECK_DISPLAY where set).
+start_xvfb "${WIN32_CHECK_DISPLAY:-181}" "${WIN32_CHECK_DISPLAY:-220}" 1280x960x24
 SCREEN=$(xdotool getdisplaygeometry | tr ' ' x)
 
 # The prefix once (20-30 s), before anything is timed.

@@ -2,9 +2,10 @@
 # CPU cost of the Win32 window under Wine beside the Linux SDL window, both at 640x480 on Xvfb
 # with the default scene running: the program's, the X server's and (under Wine) wineserver's
 # share of a core over the steady part of a run, from /proc/*/task/*/schedstat, and the frames
-# and steps a second from --stats. Each figure is the median of REPEAT runs (3 unless set).
+# a second from --stats. Each figure is the median of REPEAT runs (3 unless set).
 # Usage: bench/win32_cpu.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [seconds]   (needs wine, xvfb,
-#   xdotool; seconds default to 14: the steady part is from 4 s to 1 s before the end)
+#   xdotool; seconds default to 14: the steady part is from 4 s to 1 s before the end;
+#   WIN32_CPU_DISPLAY=N runs Xvfb on :N only)
 set -euo pipefail
 WINDOWS=$(realpath "${1:?windows build directory}")
 LINUX=$(realpath "${2:?linux build directory}")
@@ -25,7 +26,7 @@ trap cleanup EXIT
 start_xvfb() {
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
   local n
-  for n in $(seq 181 220); do
+  for n in $(seq "${WIN32_CPU_DISPLAY:-181}" "${WIN32_CPU_DISPLAY:-220}"); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
