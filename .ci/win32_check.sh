@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The Windows build's window and screensaver under Wine on Xvfb, with a fresh prefix: the window
 # shows exactly the frame scaled by our mapping after a resize and D and Alt+X typed through the
-# X server, its close box ends the run with the configuration saved; /s covers the screen, lives
-# through appearing under a resting pointer, and ends on a key or the pointer moved with status 0
-# and the configuration as it was; /p puts its window fitted into a preview window of 152x112,
+# X server, and in fullscreen, its close box ends the run with the configuration saved; /s covers
+# the screen with the frame, lives through appearing under a resting pointer, and ends on a key,
+# a click or the pointer moved with status 0 and the configuration as it was; /p puts its window fitted into a preview window of 152x112,
 # follows its size and ends when that window goes; /c opens the program's settings in a window, which the close
 # box ends with the configuration saved.
 # Needs: wine, xvfb, xdotool, imagemagick, libx11-dev (and a C compiler).
 # Usage: .ci/win32_check.sh BUILD_DIR   (the windows preset's: zentrova.exe, zentrova.scr,
-#        preview_host.exe; WIN32_CHECK_DISPLAY=N runs Xvfb on :N only)
+#        preview_host.exe; WIN32_CHECK_DISPLAY=N runs Xvfb on :N only, which must be free)
 set -euo pipefail
 BUILD=$(realpath "${1:-build/windows}")
 EXE="$BUILD/zentrova.exe"
@@ -49,7 +49,11 @@ XTOOL="$WORK/xtool"
 cc -O2 -o "$WORK/pngtool" "$(dirname "$0")/png_tool.c" || fail "cannot build the PNG helper"
 PNGTOOL="$WORK/pngtool"
 
-# The first free display from 181 (or only $WIN32_CHECK_DISPLAY where set).
+# The first free display from 181, or $WIN32_CHECK_DISPLAY, which must be free.
+if [ -n "${WIN32_CHECK_DISPLAY:-}" ]; then
+  [ -e "/tmp/.X$WIN32_CHECK_DISPLAY-lock" ] || [ -e "/tmp/.X11-unix/X$WIN32_CHECK_DISPLAY" ] &&
+    fail "display :$WIN32_CHECK_DISPLAY is in use"
+fi
 start_xvfb "${WIN32_CHECK_DISPLAY:-181}" "${WIN32_CHECK_DISPLAY:-220}" 1280x960x24
 SCREEN=$(xdotool getdisplaygeometry | tr ' ' x)
 
@@ -162,8 +166,9 @@ grep -q '^moddel = ' "$WORK/window/data/zentrova.uco" || fail "the configuration
 pass "the close box ends the run with the farewell line, status 0, the configuration saved"
 
 # 3. /s: over the whole screen, the monitor showing the frame (the script's Space pauses the
-# scene; the saver's keys are its own); appearing under the resting pointer does not end it, a key does
-# (status 0, the configuration as it was, nothing else written); the pointer moved ends it too.
+# scene; the saver's keys are its own); appearing under the resting pointer does not end it; a
+# key, a click and the pointer moved do, with status 0, the configuration as it was and nothing
+# else written.
 saver() {  # NAME ACTION
   local name=$1 action=$2
   mkdir -p "$WORK/$name/data"
@@ -180,15 +185,20 @@ saver() {  # NAME ACTION
   read -r size diff <<<"$(match root "$WORK/$name/p.png" "$name")"
   [ "$diff" = "0" ] || fail "$name: the screen ($size) is not the frame: $diff pixels off"
   kill -0 "$PID" 2>/dev/null || fail "$name: appearing under the pointer ended the saver"
-  if [ "$action" = key ]; then xdotool key a; else xdotool mousemove_relative --sync 40 30; fi
+  case $action in
+    key) xdotool key a ;;
+    click) xdotool click 1 ;;
+    *) xdotool mousemove_relative --sync 40 30 ;;
+  esac
   finish "$name"
   cmp -s "$WORK/$name.before" "$WORK/$name/data/zentrova.uco" || fail "$name: the configuration changed"
   [ "$(ls "$WORK/$name/data")" = "zentrova.uco" ] || fail "$name: wrote $(ls "$WORK/$name/data")"
   echo "$geometry"
 }
 geometry=$(saver saver-key key)
+saver saver-click click >/dev/null
 saver saver-pointer pointer >/dev/null
-pass "/s covers the screen ($geometry) with the frame, 0 pixels off, goes on under a resting pointer, ends on a key and on the pointer moved: status 0, the configuration as it was"
+pass "/s covers the screen ($geometry) with the frame, 0 pixels off, goes on under a resting pointer, ends on a key, a click and the pointer moved: status 0, the configuration as it was"
 
 # 4. /p: the saver's window is a child of the preview host's, fitted to its 152x112 and re-fitted
 # when it grows to 200x150; closing the host's window ends the saver. Wine shows nothing one

@@ -26,9 +26,10 @@ trap cleanup EXIT
 start_xvfb() {
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
   local n
-  for n in $(seq "${WIN32_CPU_DISPLAY:-181}" "${WIN32_CPU_DISPLAY:-220}"); do
+  for n in $(seq "${WIN32_CPU_DISPLAY:-181}" "${WIN32_CPU_DISPLAY:-220}") none; do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
+  [ "$n" != none ] || { echo "win32_cpu: no free X display" >&2; exit 2; }
   Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n"

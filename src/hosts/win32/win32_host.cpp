@@ -312,6 +312,10 @@ LRESULT Win32Display::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCHAR:
     case WM_SYSDEADCHAR:
       return 0;
+    case WM_ACTIVATEAPP:
+      // Another program taking the screen ends the full-screen saver, as the system's own do.
+      if (role_ == Role::kFullSaver && !wParam) EndRun();
+      break;
     case WM_KILLFOCUS:
       typematic_.ReleaseAll();
       expectText_ = false;
