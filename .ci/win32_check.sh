@@ -3,9 +3,10 @@
 # shows exactly the frame scaled by our mapping after a resize and D and Alt+X typed through the
 # X server, and in fullscreen, its close box ends the run with the configuration saved; /s covers
 # the screen with the frame, lives through appearing under a resting pointer, and ends on a key,
-# a click or the pointer moved with status 0 and the configuration as it was; /p puts its window fitted into a preview window of 152x112,
-# follows its size and ends when that window goes; /c opens the program's settings in a window, which the close
-# box ends with the configuration saved.
+# a click or the pointer moved with status 0 and the configuration as it was; /p puts its window
+# fitted into a preview window of 152x112, follows its size and ends when that window goes; /c
+# opens the program's settings in a window, which the close box ends with the configuration
+# saved.
 # Needs: wine, xvfb, xdotool, imagemagick, libx11-dev (and a C compiler).
 # Usage: .ci/win32_check.sh BUILD_DIR   (the windows preset's: zentrova.exe, zentrova.scr,
 #        preview_host.exe; WIN32_CHECK_DISPLAY=N runs Xvfb on :N only, which must be free)
