@@ -180,7 +180,7 @@ saver() {  # NAME ACTION
     --keys "+1 space +0.5 snap:p.png"
   local id geometry size diff
   id=$(window_of Zentrova)
-  geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
   [ "$geometry" = "$SCREEN" ] || fail "$name: the saver covers $geometry of $SCREEN"
   wait_file "$WORK/$name/p.png"
   read -r size diff <<<"$(match root "$WORK/$name/p.png" "$name")"

@@ -144,6 +144,9 @@ Win32Display::~Win32Display() {
 }
 
 bool Win32Display::Open(std::string& error) {
+  // The window's pixels are the screen's: the system must not scale them again for its DPI
+  // setting, which would blur the picture and undo our mapping.
+  SetProcessDPIAware();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -151,7 +154,6 @@ bool Win32Display::Open(std::string& error) {
   windowClass.lpfnWndProc = &Win32Display::Procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -202,7 +204,6 @@ bool Win32Display::Open(std::string& error) {
     return false;
   }
   dc_ = GetDC(window_);
-  SetStretchBltMode(dc_, COLORONCOLOR);
   if (const int hertz = GetDeviceCaps(dc_, VREFRESH); hertz >= 30)
     periodMicros_ = 1'000'000 / hertz;
   host_.SetRefreshPeriod(periodMicros_);
