@@ -598,10 +598,15 @@ void Win32Display::Run(const std::atomic<bool>& systemDone) {
 }  // namespace
 
 int RunWin32(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  // Started by the system as a screensaver, a program of the windows subsystem has no standard
-  // output: the console's lines go nowhere rather than failing the run.
-  if (!GetStdHandle(STD_OUTPUT_HANDLE)) std::freopen("NUL", "wb", stdout);
-  if (!GetStdHandle(STD_ERROR_HANDLE)) std::freopen("NUL", "wb", stderr);
+  // zentrova.exe started from Explorer gets a console of its own, which would only stand beside
+  // the window: it goes. Started from a console, the program shares it and keeps its lines.
+  DWORD processes[2];
+  const bool ownConsole = GetConsoleProcessList(processes, 2) == 1;
+  if (ownConsole) FreeConsole();
+  // Without a console (zentrova.scr started by the system, or the console let go) the console's
+  // lines go nowhere rather than failing the run.
+  if (ownConsole || !GetStdHandle(STD_OUTPUT_HANDLE)) std::freopen("NUL", "wb", stdout);
+  if (ownConsole || !GetStdHandle(STD_ERROR_HANDLE)) std::freopen("NUL", "wb", stderr);
   return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
     return std::make_unique<Win32Display>(options, host);
   });
