@@ -9,7 +9,7 @@
 # saved.
 # Needs: wine, xvfb, xdotool, imagemagick, libx11-dev (and a C compiler).
 # Usage: .ci/win32_check.sh BUILD_DIR   (the windows preset's: zentrova.exe, zentrova.scr,
-#        preview_host.exe; WIN32_CHECK_DISPLAY=N runs Xvfb on :N only, which must be free)
+#        preview_host.exe; X_CHECK_DISPLAY=N puts its Xvfb on :N, as in every X check)
 set -euo pipefail
 BUILD=$(realpath "${1:-build/windows}")
 EXE="$BUILD/zentrova.exe"
@@ -50,12 +50,7 @@ XTOOL="$WORK/xtool"
 cc -O2 -o "$WORK/pngtool" "$(dirname "$0")/png_tool.c" || fail "cannot build the PNG helper"
 PNGTOOL="$WORK/pngtool"
 
-# The first free display from 181, or $WIN32_CHECK_DISPLAY, which must be free.
-if [ -n "${WIN32_CHECK_DISPLAY:-}" ]; then
-  [ -e "/tmp/.X$WIN32_CHECK_DISPLAY-lock" ] || [ -e "/tmp/.X11-unix/X$WIN32_CHECK_DISPLAY" ] &&
-    fail "display :$WIN32_CHECK_DISPLAY is in use"
-fi
-start_xvfb "${WIN32_CHECK_DISPLAY:-181}" "${WIN32_CHECK_DISPLAY:-220}" 1280x960x24
+start_xvfb 181 220 1280x960x24
 SCREEN=$(xdotool getdisplaygeometry | tr ' ' x)
 
 # The prefix once (20-30 s), before anything is timed.

@@ -5,7 +5,7 @@
 # a second from --stats. Each figure is the median of REPEAT runs (3 unless set).
 # Usage: bench/win32_cpu.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [seconds]   (needs wine, xvfb,
 #   xdotool; seconds default to 14: the steady part is from 4 s to 1 s before the end;
-#   WIN32_CPU_DISPLAY=N runs Xvfb on :N only)
+#   X_CHECK_DISPLAY=N puts its Xvfb on :N alone, as in the X checks)
 set -euo pipefail
 WINDOWS=$(realpath "${1:?windows build directory}")
 LINUX=$(realpath "${2:?linux build directory}")
@@ -26,7 +26,7 @@ trap cleanup EXIT
 start_xvfb() {
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
   local n
-  for n in $(seq "${WIN32_CPU_DISPLAY:-181}" "${WIN32_CPU_DISPLAY:-220}") none; do
+  for n in $(seq "${X_CHECK_DISPLAY:-181}" "${X_CHECK_DISPLAY:-220}") none; do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   [ "$n" != none ] || { echo "win32_cpu: no free X display" >&2; exit 2; }
