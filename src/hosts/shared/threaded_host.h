@@ -64,7 +64,13 @@ class ThreadedHost : public pc::Host {
   // newest complete frame and a key shows at the next refresh. Waits for that batch at most
   // `waitMicros` (not at all while the PC is in a long wait or a key wait). A display that never
   // calls it leaves the PC to pace itself on the real clock.
+  // Once driven, the PC wakes on its own at each refresh of the grid of the latest one and the
+  // refresh period: a display that passes its refreshes' scheduled moments on that grid and
+  // calls kTakeLagMicros after them finds the batch done and waits for nothing.
   void RunTo(int64_t realMicros, int64_t waitMicros);
+  // How long after a refresh's moment the display looks for its batch: the PC's wake and batch
+  // take well under it.
+  static constexpr int64_t kTakeLagMicros = 500;
   // Asks for a snapshot at the end of the PC's batch, when it next syncs with real time. The PC
   // also leaves one before every wait that blocks for longer than a display refresh, so a still
   // screen is always up to date.
@@ -113,6 +119,8 @@ class ThreadedHost : public pc::Host {
   bool SleepTo(int64_t micros);
   void Block();
   void Unblock();
+  // The most virtual time the PC runs past a refresh to answer a key.
+  int64_t AnswerMicros() const;
 
   const Clock::time_point start_;
   uint32_t calendarStart_;
@@ -127,6 +135,9 @@ class ThreadedHost : public pc::Host {
   uint64_t endCall_ = 0;  // the call that did
   std::function<void()> wake_;
   std::unique_ptr<pc::Frame> staging_;  // the PC's thread only
+  int64_t ownRefresh_ = -1;             // the refresh the PC woke for on its own (real clock)
+  bool answering_ = false;              // a key the display brought is not answered yet
+  int64_t runOnUntil_ = INT64_MIN;      // the virtual time a batch may run on to, for a key
 
   std::atomic<bool> wantFrame_{true};
   std::atomic<bool> keysPending_{false};
