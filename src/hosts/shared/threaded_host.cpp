@@ -112,6 +112,14 @@ void ThreadedHost::Pace(pc::Pc& pc) {
 }
 
 void ThreadedHost::AwaitRefresh(pc::Pc& pc, int64_t doneFor) {
+  if (answered_) {
+    // The answer to a key: the display shows it at once rather than at its next refresh.
+    answered_ = false;
+    wantFrame_.store(false, std::memory_order_relaxed);
+    Publish(pc);
+    answerWaiting_.store(true, std::memory_order_release);
+    if (wake_) wake_();
+  }
   if (wantFrame_.load(std::memory_order_relaxed) && wantFrame_.exchange(false)) Publish(pc);
   const int64_t period = periodMicros_.load(std::memory_order_relaxed);
   const int64_t due = clock_.RealAt(clock_.now());
@@ -237,6 +245,7 @@ bool ThreadedHost::Look(pc::Pc& pc) {
     // The system has taken the key and looks for the next one: its answer is complete, the
     // batch may end here.
     answering_ = false;
+    answered_ = true;
     clock_.SyncAt(clock_.now());
   }
   Serve(pc);
@@ -282,7 +291,9 @@ bool ThreadedHost::ReplayKeyWait(pc::Pc& pc) {
 
 bool ThreadedHost::WaitForKey(pc::Pc& pc) {
   if (!Begin()) return false;
-  answering_ = false;  // the system waits for a key: it has answered the last one
+  // The system waits for a key: it has answered the last one, and the display gets this frame.
+  answering_ = false;
+  answered_ = false;
   Serve(pc);
   Publish(pc);
   Block();

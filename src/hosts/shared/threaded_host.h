@@ -75,6 +75,9 @@ class ThreadedHost : public pc::Host {
   // also leaves one before every wait that blocks for longer than a display refresh, so a still
   // screen is always up to date.
   void RequestFrame() { wantFrame_.store(true, std::memory_order_relaxed); }
+  // True once after the PC has left the frame that answers a key the display pushed (and woken
+  // the display): shown at once, the answer does not wait for the next refresh.
+  bool AnswerWaiting() { return answerWaiting_.exchange(false, std::memory_order_acquire); }
   // Swaps the latest frame the PC left into `frame`; false when none came since the last take.
   bool TakeFrame(std::unique_ptr<pc::Frame>& frame);
   void PushKey(pc::KeyPair key);
@@ -84,8 +87,9 @@ class ThreadedHost : public pc::Host {
   int ToneHertz() const { return tone_.load(std::memory_order_relaxed); }
   int TypematicDelayMs() const { return typematicDelayMs_.load(std::memory_order_relaxed); }
   int TypematicRate() const { return typematicRate_.load(std::memory_order_relaxed); }
-  // Called on the PC's thread when the tone changes, when the run is over, and when the PC
-  // leaves a long wait while the display sleeps, so the display thread can act at once.
+  // Called on the PC's thread when the tone changes, when the run is over, when the PC leaves a
+  // long wait while the display sleeps and when it has answered a key, so the display thread
+  // can act at once.
   void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
   // The display may sleep until woken (no refreshes) while the PC is blocked in a long wait and
   // the frame it left there has been taken. True: sleep, the PC will wake it when it goes on.
@@ -137,9 +141,11 @@ class ThreadedHost : public pc::Host {
   std::unique_ptr<pc::Frame> staging_;  // the PC's thread only
   int64_t ownRefresh_ = -1;             // the refresh the PC woke for on its own (real clock)
   bool answering_ = false;              // a key the display brought is not answered yet
+  bool answered_ = false;               // ... and now it is: its frame goes to the display
   int64_t runOnUntil_ = INT64_MIN;      // the virtual time a batch may run on to, for a key
 
   std::atomic<bool> wantFrame_{true};
+  std::atomic<bool> answerWaiting_{false};
   std::atomic<bool> keysPending_{false};
   std::atomic<bool> ended_{false};
   std::atomic<bool> blocked_{false};        // the PC waits long, its last frame published

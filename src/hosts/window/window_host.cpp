@@ -270,8 +270,9 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     FollowForeignSize();
     const int64_t now = host_.RealMicros();
     // The PC has woken for the refresh on its own; its batch is done a little after.
-    if (now >= nextRefresh + ThreadedHost::kTakeLagMicros) {
-      host_.RunTo(nextRefresh, kBatchWaitMicros);
+    const bool due = now >= nextRefresh + ThreadedHost::kTakeLagMicros;
+    if (due || host_.AnswerWaiting()) {
+      if (due) host_.RunTo(nextRefresh, kBatchWaitMicros);
       if (host_.TakeFrame(incoming_)) {
         painter_.Take(incoming_, now);
       } else {
@@ -284,7 +285,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
       }
       host_.RequestFrame();
       // Absolute deadlines keep the pace where vsync does not; a stall skips, never bursts.
-      nextRefresh += periodMicros_;
+      if (due) nextRefresh += periodMicros_;
       if (nextRefresh <= now) nextRefresh = now + periodMicros_;
     }
 
