@@ -11,6 +11,7 @@
 # worst over the keys against one refresh plus 2 ms.
 # Usage: bench/key_latency.sh BUILD_DIR [keys]   (a Release build with bench/; xvfb, xdotool)
 #   keys default to 50. SEED (4). ALL=1 also checks the mode classification on every present.
+#   X_FROM=N: the X servers take the first free display number from N on (99).
 set -euo pipefail
 BUILD=$(realpath "${1:?build directory}")
 KEYS=${2:-50}
@@ -32,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 
-for n in $(seq 99 140); do
+for n in $(seq "${X_FROM:-99}" 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
 done
 # The default window on this screen is 1280x960: cells 15 pixels wide, the mode plain to see.

@@ -11,6 +11,7 @@
 #   build/web beside BUILD_DIR's source: cmake --preset web; the page is skipped without it).
 #   LOAD=1: the same with busy loops on all but two cores, ended at the end.
 #   BOUND=P: exit 1 when a front-end's steps/s differ from the headless host's by more than P %.
+#   X_FROM=N: the X servers take the first free display number from N on (99).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:?build directory}")
@@ -81,7 +82,7 @@ headless() {
 
 window() {
   local n
-  for n in $(seq 99 140); do
+  for n in $(seq "${X_FROM:-99}" 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

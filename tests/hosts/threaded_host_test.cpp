@@ -251,5 +251,57 @@ TEST(WindowThreadedHost, AtARefreshThePcRunsUpToItAndLeavesThatFrame) {
   ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
 }
 
+// A key the display pushes between refreshes is answered at once, past the refresh the PC had
+// run to and through the retrace wait the system makes first, and the display is woken for that
+// frame: it does not wait for the next refresh, nor for another RunTo.
+TEST(WindowThreadedHost, TheAnswerToAKeyIsLeftAtOnceAndWakesTheDisplay) {
+  ThreadedHost host(std::nullopt, {});
+  std::atomic<int> wakes{0};
+  host.SetWake([&] { wakes.fetch_add(1); });
+  pc::Pc pc(host);
+  pc.SetVideoMode(0x13);
+  std::atomic<bool> stop{false};
+  auto run = OnPcThread([&] {
+    try {
+      while (!stop.load()) {
+        pc.Sleep(5);
+        if (!pc.KeyPressed()) continue;
+        pc.ReadKey();
+        pc.Sleep(14);  // a retrace wait before the answer is drawn
+        pc.GraphicsMemory()[0] = 7;
+      }
+    } catch (const pc::RunEnded&) {
+    }
+  });
+  // Ends the PC's thread however the test leaves, so that a failure does not hang it.
+  struct EndRun {
+    ThreadedHost& host;
+    std::atomic<bool>& stop;
+    ~EndRun() {
+      stop.store(true);
+      host.RequestEnd();
+    }
+  } end{host, stop};
+  // A period far longer than the test: no refresh of its own lets the PC go on.
+  host.SetRefreshPeriod(10'000'000);
+  host.RunTo(host.RealMicros(), 1'000'000);
+  std::unique_ptr<pc::Frame> frame;
+  ASSERT_TRUE(AwaitFrame(host, frame));
+  EXPECT_EQ(frame->pixels[0], 0);
+  EXPECT_FALSE(host.AnswerWaiting());
+  const int wakesBefore = wakes.load();
+  host.PushKey({'d', 32});
+  bool answered = false;
+  for (int i = 0; i < 500 && !answered; ++i) {
+    answered = host.AnswerWaiting();
+    if (!answered) std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_TRUE(answered) << "no answer without a refresh";
+  EXPECT_GT(wakes.load(), wakesBefore);
+  ASSERT_TRUE(host.TakeFrame(frame));
+  EXPECT_EQ(frame->pixels[0], 7) << "the frame left is the answer";
+  EXPECT_FALSE(host.AnswerWaiting()) << "once a key";
+}
+
 }  // namespace
 }  // namespace zentrova::hosts

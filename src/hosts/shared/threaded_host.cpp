@@ -77,11 +77,18 @@ void ThreadedHost::Serve(pc::Pc& pc) {
 
 void ThreadedHost::Pace(pc::Pc& pc) {
   if (!clock_.SyncDue()) return;
+  // A key the display brought is taken and answered before the batch ends, so that the answer
+  // shows at the display's next refresh even where the system first waits for a retrace.
+  if (clock_.now() < runOnUntil_ && (answering_ || keysPending_.load(std::memory_order_acquire))) {
+    return;
+  }
   clock_.SetPeriod(periodMicros_.load(std::memory_order_relaxed));
   const int64_t real = RealMicros();
   const int64_t sleepMicros = clock_.Sync(real);
-  if (const int64_t refresh = refreshAt_.load(std::memory_order_acquire); refresh >= 0) {
-    // Driven by the display: the batch runs to the virtual time of its latest refresh.
+  if (int64_t refresh = refreshAt_.load(std::memory_order_acquire); refresh >= 0) {
+    // Driven by the display: the batch runs to the virtual time of its latest refresh, or of the
+    // one the PC expects next and woke for on its own.
+    refresh = std::max(refresh, ownRefresh_);
     const int64_t target = clock_.VirtualAt(refresh);
     if (clock_.now() < target) {
       clock_.SyncAt(target);
@@ -105,6 +112,14 @@ void ThreadedHost::Pace(pc::Pc& pc) {
 }
 
 void ThreadedHost::AwaitRefresh(pc::Pc& pc, int64_t doneFor) {
+  if (answered_) {
+    // The answer to a key: the display shows it at once rather than at its next refresh.
+    answered_ = false;
+    wantFrame_.store(false, std::memory_order_relaxed);
+    Publish(pc);
+    answerWaiting_.store(true, std::memory_order_release);
+    if (wake_) wake_();
+  }
   if (wantFrame_.load(std::memory_order_relaxed) && wantFrame_.exchange(false)) Publish(pc);
   const int64_t period = periodMicros_.load(std::memory_order_relaxed);
   const int64_t due = clock_.RealAt(clock_.now());
@@ -122,35 +137,52 @@ void ThreadedHost::AwaitRefresh(pc::Pc& pc, int64_t doneFor) {
     Publish(pc);
     Block();
   }
+  // The first refresh on the display's grid past the PC's time: the PC wakes for it on its own,
+  // so that the display, which looks a little later (kTakeLagMicros), finds its batch done and
+  // waits for nothing. A refresh the display asks for off that grid lets it go on sooner.
+  const int64_t own = doneFor + ((due - doneFor) / period + 1) * period;
   int64_t next = doneFor;
+  bool keys = false;
   {
     std::unique_lock lock(mutex_);
-    // A refresh at or past the PC's time lets it go on. Without one, real time does: at once
-    // where the display may be asleep, else two periods late, so that a display that is only
-    // late keeps the lead.
-    wakeUp_.wait_until(lock, TimeOf(longWait ? due : due + 2 * period), [&] {
+    wakeUp_.wait_until(lock, TimeOf(own), [&] {
       next = refreshAt_.load(std::memory_order_acquire);
-      return endRequested_ || (next > doneFor && clock_.VirtualAt(next) > clock_.now());
+      // In a long wait the system cannot look for a key before the wait's end anyway.
+      keys = !longWait && keysPending_.load(std::memory_order_acquire);
+      return endRequested_ || keys || (next > doneFor && clock_.VirtualAt(next) > clock_.now());
     });
-  }
-  {
-    std::lock_guard lock(mutex_);
     doneUntil_ = -1;
   }
   if (longWait) Unblock();
-  clock_.SyncAt(next > doneFor ? clock_.VirtualAt(next) : clock_.now() + period);
+  if (next > doneFor && clock_.VirtualAt(next) > clock_.now()) {
+    ownRefresh_ = next;
+    clock_.SyncAt(clock_.VirtualAt(next));
+  } else if (keys) {
+    // A key came between refreshes: the PC takes it at its next look and runs on to the answer.
+    runOnUntil_ = clock_.now() + AnswerMicros();
+    clock_.SyncAt(clock_.now());
+  } else {
+    ownRefresh_ = own;
+    clock_.SyncAt(clock_.VirtualAt(own));
+  }
+}
+
+int64_t ThreadedHost::AnswerMicros() const {
+  return std::max(periodMicros_.load(std::memory_order_relaxed), PacedClock::kDefaultPeriodMicros);
 }
 
 void ThreadedHost::RunTo(int64_t realMicros, int64_t waitMicros) {
-  {
-    std::lock_guard lock(mutex_);
-    refreshAt_.store(realMicros, std::memory_order_release);
-  }
-  wakeUp_.notify_all();
   std::unique_lock lock(mutex_);
-  batchDone_.wait_until(lock, TimeOf(realMicros + waitMicros), [&] {
+  const auto done = [&] {
     return batchFor_ >= realMicros || doneUntil_ >= realMicros || endRequested_ || blocked_.load();
-  });
+  };
+  // Done already, the PC having woken for this refresh on its own: no wake for either thread.
+  if (done()) return;
+  refreshAt_.store(realMicros, std::memory_order_release);
+  lock.unlock();
+  wakeUp_.notify_all();
+  lock.lock();
+  batchDone_.wait_until(lock, TimeOf(realMicros + waitMicros), done);
 }
 
 void ThreadedHost::SleepUntil(int64_t realMicros) {
@@ -182,6 +214,10 @@ void ThreadedHost::TypeWaitingKeys(pc::Pc& pc) {
     pc.TypeKey(key);
     Note(key);
   }
+  if (!keys_.empty()) {
+    answering_ = true;
+    runOnUntil_ = clock_.now() + AnswerMicros();
+  }
   keys_.clear();
   keysPending_.store(false, std::memory_order_release);
 }
@@ -205,6 +241,13 @@ void ThreadedHost::TypeKeys(pc::Pc& pc) {
 bool ThreadedHost::Look(pc::Pc& pc) {
   if (!Begin()) return false;
   clock_.Look();
+  if (answering_ && pc.KeyboardEmpty()) {
+    // The system has taken the key and looks for the next one: its answer is complete, the
+    // batch may end here.
+    answering_ = false;
+    answered_ = true;
+    clock_.SyncAt(clock_.now());
+  }
   Serve(pc);
   TypeKeys(pc);
   Pace(pc);
@@ -248,6 +291,9 @@ bool ThreadedHost::ReplayKeyWait(pc::Pc& pc) {
 
 bool ThreadedHost::WaitForKey(pc::Pc& pc) {
   if (!Begin()) return false;
+  // The system waits for a key: it has answered the last one, and the display gets this frame.
+  answering_ = false;
+  answered_ = false;
   Serve(pc);
   Publish(pc);
   Block();

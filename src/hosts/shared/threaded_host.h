@@ -64,11 +64,20 @@ class ThreadedHost : public pc::Host {
   // newest complete frame and a key shows at the next refresh. Waits for that batch at most
   // `waitMicros` (not at all while the PC is in a long wait or a key wait). A display that never
   // calls it leaves the PC to pace itself on the real clock.
+  // Once driven, the PC wakes on its own at each refresh of the grid of the latest one and the
+  // refresh period: a display that passes its refreshes' scheduled moments on that grid and
+  // calls kTakeLagMicros after them finds the batch done and waits for nothing.
   void RunTo(int64_t realMicros, int64_t waitMicros);
+  // How long after a refresh's moment the display looks for its batch: the PC's wake and batch
+  // take well under it.
+  static constexpr int64_t kTakeLagMicros = 500;
   // Asks for a snapshot at the end of the PC's batch, when it next syncs with real time. The PC
   // also leaves one before every wait that blocks for longer than a display refresh, so a still
   // screen is always up to date.
   void RequestFrame() { wantFrame_.store(true, std::memory_order_relaxed); }
+  // True once after the PC has left the frame that answers a key the display pushed (and woken
+  // the display): shown at once, the answer does not wait for the next refresh.
+  bool AnswerWaiting() { return answerWaiting_.exchange(false, std::memory_order_acquire); }
   // Swaps the latest frame the PC left into `frame`; false when none came since the last take.
   bool TakeFrame(std::unique_ptr<pc::Frame>& frame);
   void PushKey(pc::KeyPair key);
@@ -78,8 +87,9 @@ class ThreadedHost : public pc::Host {
   int ToneHertz() const { return tone_.load(std::memory_order_relaxed); }
   int TypematicDelayMs() const { return typematicDelayMs_.load(std::memory_order_relaxed); }
   int TypematicRate() const { return typematicRate_.load(std::memory_order_relaxed); }
-  // Called on the PC's thread when the tone changes, when the run is over, and when the PC
-  // leaves a long wait while the display sleeps, so the display thread can act at once.
+  // Called on the PC's thread when the tone changes, when the run is over, when the PC leaves a
+  // long wait while the display sleeps and when it has answered a key, so the display thread
+  // can act at once.
   void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
   // The display may sleep until woken (no refreshes) while the PC is blocked in a long wait and
   // the frame it left there has been taken. True: sleep, the PC will wake it when it goes on.
@@ -113,6 +123,8 @@ class ThreadedHost : public pc::Host {
   bool SleepTo(int64_t micros);
   void Block();
   void Unblock();
+  // The most virtual time the PC runs past a refresh to answer a key.
+  int64_t AnswerMicros() const;
 
   const Clock::time_point start_;
   uint32_t calendarStart_;
@@ -127,8 +139,13 @@ class ThreadedHost : public pc::Host {
   uint64_t endCall_ = 0;  // the call that did
   std::function<void()> wake_;
   std::unique_ptr<pc::Frame> staging_;  // the PC's thread only
+  int64_t ownRefresh_ = -1;             // the refresh the PC woke for on its own (real clock)
+  bool answering_ = false;              // a key the display brought is not answered yet
+  bool answered_ = false;               // ... and now it is: its frame goes to the display
+  int64_t runOnUntil_ = INT64_MIN;      // the virtual time a batch may run on to, for a key
 
   std::atomic<bool> wantFrame_{true};
+  std::atomic<bool> answerWaiting_{false};
   std::atomic<bool> keysPending_{false};
   std::atomic<bool> ended_{false};
   std::atomic<bool> blocked_{false};        // the PC waits long, its last frame published

@@ -86,7 +86,8 @@ class Terminal : public Display {
   void Suspend();
   // The screen shown is no longer known: the next frame is written whole.
   void Repaint();
-  void Refresh(int64_t now);
+  // The refresh scheduled at `refresh`, made at `now`.
+  void Refresh(int64_t refresh, int64_t now);
   // The terminal itself is gone (its pty closed), not only a signal that says so.
   bool HungUp() const;
 
@@ -212,8 +213,8 @@ void Terminal::HandleSignal(int sig) {
   }
 }
 
-void Terminal::Refresh(int64_t now) {
-  host_.RunTo(now, kBatchWaitMicros);
+void Terminal::Refresh(int64_t refresh, int64_t now) {
+  host_.RunTo(refresh, kBatchWaitMicros);
   if (host_.TakeFrame(incoming_) && (!haveFrame_ || !(*incoming_ == *frame_))) {
     std::swap(incoming_, frame_);
     haveFrame_ = true;
@@ -241,8 +242,9 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
   while (!systemDone.load()) {
     int64_t now = host_.RealMicros();
     input_.Tick(now);
-    if (now >= nextRefresh) {
-      Refresh(now);
+    // The PC has woken for the refresh on its own; its batch is done a little after.
+    if (now >= nextRefresh + ThreadedHost::kTakeLagMicros) {
+      Refresh(nextRefresh, now);
       nextRefresh += refreshMicros_;
       if (nextRefresh <= now) nextRefresh = now + refreshMicros_;
     }
@@ -251,7 +253,7 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(now));
     // While the PC stands still in a long wait nothing changes but the blink phase.
     const bool sleep = !dirty_ && !output_.busy() && host_.MaySleep();
-    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
+    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
     now = host_.RealMicros();
     const int64_t waitMicros = std::clamp<int64_t>(wakeAt - now, 0, kLongestSleepMicros);
     pollfd fds[6] = {{STDIN_FILENO, POLLIN, 0},

@@ -269,8 +269,10 @@ void Window::Run(const std::atomic<bool>& systemDone) {
   while (!systemDone.load()) {
     FollowForeignSize();
     const int64_t now = host_.RealMicros();
-    if (now >= nextRefresh) {
-      host_.RunTo(now, kBatchWaitMicros);
+    // The PC has woken for the refresh on its own; its batch is done a little after.
+    const bool due = now >= nextRefresh + ThreadedHost::kTakeLagMicros;
+    if (due || host_.AnswerWaiting()) {
+      if (due) host_.RunTo(nextRefresh, kBatchWaitMicros);
       if (host_.TakeFrame(incoming_)) {
         painter_.Take(incoming_, now);
       } else {
@@ -283,7 +285,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
       }
       host_.RequestFrame();
       // Absolute deadlines keep the pace where vsync does not; a stall skips, never bursts.
-      nextRefresh += periodMicros_;
+      if (due) nextRefresh += periodMicros_;
       if (nextRefresh <= now) nextRefresh = now + periodMicros_;
     }
 
@@ -294,7 +296,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
     const bool sleep = painter_.Still() && host_.MaySleep();
-    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
+    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
     const int64_t waitMicros = std::min(wakeAt - host_.RealMicros(), kLongestSleepMicros);
     SDL_Event event;
     const int waitMs = waitMicros <= 0 ? 0 : static_cast<int>((waitMicros + 999) / 1000);
