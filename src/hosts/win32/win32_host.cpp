@@ -555,8 +555,10 @@ void Win32Display::Run(const std::atomic<bool>& systemDone) {
   while (!systemDone.load()) {
     FollowParent();
     const int64_t now = host_.RealMicros();
-    if (now >= nextRefresh) {
-      host_.RunTo(now, kBatchWaitMicros);
+    // The PC has woken for the refresh on its own; its batch is done a little after.
+    const bool due = now >= nextRefresh + ThreadedHost::kTakeLagMicros;
+    if (due || host_.AnswerWaiting()) {
+      if (due) host_.RunTo(nextRefresh, kBatchWaitMicros);
       if (host_.TakeFrame(incoming_)) {
         // Each output but the last gets a copy; the last takes the frame itself.
         for (size_t i = 0; i + 1 < outputs_.size(); ++i) {
@@ -570,7 +572,7 @@ void Win32Display::Run(const std::atomic<bool>& systemDone) {
       if (!IsIconic(window_)) Present();
       host_.RequestFrame();
       // Absolute deadlines keep the pace; a stall skips, never bursts.
-      nextRefresh += periodMicros_;
+      if (due) nextRefresh += periodMicros_;
       if (nextRefresh <= now) nextRefresh = now + periodMicros_;
     }
 
@@ -587,7 +589,7 @@ void Win32Display::Run(const std::atomic<bool>& systemDone) {
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
     const bool sleep = still && host_.MaySleep();
-    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh);
+    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
     WaitFor(std::min(wakeAt - host_.RealMicros(), kLongestSleepMicros));
     PumpMessages();
     if (sleep) host_.Awake();
