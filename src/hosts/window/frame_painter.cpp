@@ -25,7 +25,8 @@ const pc::Frame* FramePainter::Latest() const {
   return latestPainted_ ? painted_.get() : shown_.get();
 }
 
-bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
+template <typename Whole, typename Part>
+bool FramePainter::PaintWith(int width, int height, Whole paintWhole, Part paintDamage) {
   const pc::Frame& latest = latestPainted_ ? *painted_ : *shown_;
   if (canvas_.Arrange(width, height, PictureSizeOf(latest), integerScale_)) {
     paintWhole_ = true;
@@ -33,14 +34,12 @@ bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
   paintedRects_.clear();
   // A whole damage (a mode switch) sends the whole output too.
   if (paintWhole_) {
-    canvas_.PaintWhole(latest, phase_, pixels, pitch);
-    paintedRects_.push_back({0, 0, width, height});
+    paintWhole(latest);
   } else {
     FindDamage(*painted_, paintedPhase_, latest, phase_, damage_);
     if (damage_.Empty()) return false;
     paintWhole_ = damage_.whole;
-    canvas_.PaintDamage(latest, phase_, damage_, pixels, pitch, paintedRects_);
-    if (paintedRects_.empty()) return false;
+    if (!paintDamage(latest, damage_)) return false;
   }
   paintedWhole_ = paintWhole_;
   paintWhole_ = false;
@@ -50,6 +49,33 @@ bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
   }
   paintedPhase_ = phase_;
   return true;
+}
+
+bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
+  return PaintWith(
+      width, height,
+      [&](const pc::Frame& frame) {
+        canvas_.PaintWhole(frame, phase_, pixels, pitch);
+        paintedRects_.push_back({0, 0, width, height});
+      },
+      [&](const pc::Frame& frame, const Damage& damage) {
+        canvas_.PaintDamage(frame, phase_, damage, pixels, pitch, paintedRects_);
+        return !paintedRects_.empty();
+      });
+}
+
+bool FramePainter::PaintPicture(int width, int height) {
+  return PaintWith(
+      width, height,
+      [&](const pc::Frame& frame) {
+        canvas_.PaintPictureWhole(frame, phase_);
+        const PictureSize size = canvas_.source();
+        paintedRects_.push_back({0, 0, size.width, size.height});
+      },
+      [&](const pc::Frame& frame, const Damage& damage) {
+        canvas_.PaintPictureDamage(frame, phase_, damage, paintedRects_);
+        return true;  // the border may be all that changed
+      });
 }
 
 }  // namespace zentrova::hosts
