@@ -119,23 +119,4 @@ void Canvas::PaintDamage(const pc::Frame& frame, BlinkPhase phase, const Damage&
   }
 }
 
-void Canvas::PaintPictureWhole(const pc::Frame& frame, BlinkPhase phase) {
-  if (PictureSizeOf(frame) != source_) return;  // not arranged for this frame
-  RenderPicture(frame, phase, picture_.data(), source_.width);
-}
-
-void Canvas::PaintPictureDamage(const pc::Frame& frame, BlinkPhase phase, const Damage& damage,
-                                std::vector<Rect>& painted) {
-  if (damage.whole || PictureSizeOf(frame) != source_) {
-    PaintPictureWhole(frame, phase);
-    painted.push_back({0, 0, source_.width, source_.height});
-    return;
-  }
-  RenderPictureUnits(frame, phase, picture_.data(), source_.width, damage.areas);
-  for (const Rect& units : damage.areas) {
-    const Rect area = PictureAreaOf(frame, units);
-    if (area.w > 0 && area.h > 0) painted.push_back(area);
-  }
-}
-
 }  // namespace zentrova::hosts

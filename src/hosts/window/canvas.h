@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/window/damage.h"
 #include "hosts/shared/layout.h"
 #include "hosts/shared/picture.h"
-#include "hosts/window/damage.h"
 #include "pc/frame.h"
 
 namespace zentrova::hosts {
@@ -27,15 +27,6 @@ class Canvas {
   // output rectangles it painted to `painted`. A whole damage paints whole.
   void PaintDamage(const pc::Frame& frame, BlinkPhase phase, const Damage& damage, uint32_t* out,
                    int pitch, std::vector<Rect>& painted);
-
-  // The picture alone at its own size, for an output that scales it itself: the whole of it, or
-  // what `damage` names with the picture pixels painted appended to `painted` (a whole damage
-  // paints whole; a border alone paints nothing here).
-  void PaintPictureWhole(const pc::Frame& frame, BlinkPhase phase);
-  void PaintPictureDamage(const pc::Frame& frame, BlinkPhase phase, const Damage& damage,
-                          std::vector<Rect>& painted);
-  const uint32_t* picture() const { return picture_.data(); }
-  PictureSize source() const { return source_; }
 
  private:
   void Fill(Rect r, uint32_t color, uint32_t* out, int pitch) const;

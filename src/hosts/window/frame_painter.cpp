@@ -25,8 +25,7 @@ const pc::Frame* FramePainter::Latest() const {
   return latestPainted_ ? painted_.get() : shown_.get();
 }
 
-template <typename Whole, typename Part>
-bool FramePainter::PaintWith(int width, int height, Whole paintWhole, Part paintDamage) {
+bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
   const pc::Frame& latest = latestPainted_ ? *painted_ : *shown_;
   if (canvas_.Arrange(width, height, PictureSizeOf(latest), integerScale_)) {
     paintWhole_ = true;
@@ -34,12 +33,14 @@ bool FramePainter::PaintWith(int width, int height, Whole paintWhole, Part paint
   paintedRects_.clear();
   // A whole damage (a mode switch) sends the whole output too.
   if (paintWhole_) {
-    paintWhole(latest);
+    canvas_.PaintWhole(latest, phase_, pixels, pitch);
+    paintedRects_.push_back({0, 0, width, height});
   } else {
     FindDamage(*painted_, paintedPhase_, latest, phase_, damage_);
     if (damage_.Empty()) return false;
     paintWhole_ = damage_.whole;
-    if (!paintDamage(latest, damage_)) return false;
+    canvas_.PaintDamage(latest, phase_, damage_, pixels, pitch, paintedRects_);
+    if (paintedRects_.empty()) return false;
   }
   paintedWhole_ = paintWhole_;
   paintWhole_ = false;
@@ -49,33 +50,6 @@ bool FramePainter::PaintWith(int width, int height, Whole paintWhole, Part paint
   }
   paintedPhase_ = phase_;
   return true;
-}
-
-bool FramePainter::Paint(int width, int height, uint32_t* pixels, int pitch) {
-  return PaintWith(
-      width, height,
-      [&](const pc::Frame& frame) {
-        canvas_.PaintWhole(frame, phase_, pixels, pitch);
-        paintedRects_.push_back({0, 0, width, height});
-      },
-      [&](const pc::Frame& frame, const Damage& damage) {
-        canvas_.PaintDamage(frame, phase_, damage, pixels, pitch, paintedRects_);
-        return !paintedRects_.empty();
-      });
-}
-
-bool FramePainter::PaintPicture(int width, int height) {
-  return PaintWith(
-      width, height,
-      [&](const pc::Frame& frame) {
-        canvas_.PaintPictureWhole(frame, phase_);
-        const PictureSize size = canvas_.source();
-        paintedRects_.push_back({0, 0, size.width, size.height});
-      },
-      [&](const pc::Frame& frame, const Damage& damage) {
-        canvas_.PaintPictureDamage(frame, phase_, damage, paintedRects_);
-        return true;  // the border may be all that changed
-      });
 }
 
 }  // namespace zentrova::hosts

@@ -43,20 +43,7 @@ class FramePainter {
   const std::vector<Rect>& painted() const { return paintedRects_; }
   bool paintedWhole() const { return paintedWhole_; }
 
-  // The same for an output that scales the picture itself: arranges the canvas for a
-  // `width` x `height` output and paints only the picture at its own size (picture()), whose
-  // changed pixels painted() then holds; true also when only the border changed.
-  bool PaintPicture(int width, int height);
-  const uint32_t* picture() const { return canvas_.picture(); }
-  PictureSize pictureSize() const { return canvas_.source(); }
-  const PictureLayout& layout() const { return canvas_.layout(); }
-
  private:
-  // Paint's and PaintPicture's bookkeeping around `paintWhole(frame)` and
-  // `paintDamage(frame, damage)`.
-  template <typename Whole, typename Part>
-  bool PaintWith(int width, int height, Whole paintWhole, Part paintDamage);
-
   const bool integerScale_;
   // Once painted the latest frame is painted_ itself, swapped in instead of copied, and shown_
   // holds nothing.
