@@ -11,7 +11,8 @@
 # Usage: bench/window_cpu.sh BUILD_DIR [seconds] [sizes]   (a Release build; needs xvfb, xdotool)
 #   seconds default to 15: the program shows its intro screen again 15 s after the start, which
 #   is not the animation; the steady part is from 4 s to 1 s before the end.
-#   sizes default to "640x480 1280x960 1600x1200"; PATHS="surface renderer" by default.
+#   sizes default to "640x480 1280x960 1600x1200"; PATHS="surface renderer" by default; the X
+#   displays from XVFB_FIRST (99) up.
 set -euo pipefail
 BUILD=$(realpath "${1:?build directory}")
 SECONDS_RUN=${2:-15}
@@ -37,7 +38,7 @@ STEADY=$((SECONDS_RUN - 5))
 start_xvfb() {
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
   local n
-  for n in $(seq 99 140); do
+  for n in $(seq "${XVFB_FIRST:-99}" 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
