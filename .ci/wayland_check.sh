@@ -2,9 +2,11 @@
 # The window on Wayland, under sway on its headless backend (no Xwayland): the output, which the
 # one tiled window fills, shows the program's own frame scaled by its mapping, 0 pixels off, after
 # a run, after D and after Alt+X typed through the compositor (then Space, and PrintScreen for
-# the frame: 80x25 text, new colours); the close request and SIGTERM end it with the farewell
-# line, status 0 and the settings saved; `--fullscreen --screensaver` goes on when it appears under the pointer and
-# ends on a key and on the pointer moved, writing no file.
+# the frame: 80x25 text, new colours), after the output changes size, and at output scale 2; the
+# close request and SIGTERM end it with the farewell line, status 0 and the settings saved;
+# `--fullscreen --screensaver` goes on when it appears under the pointer and ends on a key and on
+# the pointer moved, writing no file. The window takes its default path there (our own buffers
+# on its wl_surface where built with libwayland-client).
 # sway refuses root: as root in CI the check runs itself as the user zentrova-ci (made here when
 # missing). Keys go through the virtual keyboard (wtype; without it the key steps are left out),
 # the pointer through the virtual pointer (a helper built here).
@@ -284,6 +286,13 @@ if [ -n "$KEYS" ]; then
 else
   pass "the window is the frame scaled, 0 pixels off, after a run (no wtype: no keys typed)"
 fi
+# The still frame again after the output changes size under the window: it re-fits.
+last="$WORK/frame/a.png"
+[ -n "$KEYS" ] && last="$WORK/frame/x.png"
+swaymsg output HEADLESS-1 resolution 640x400 >/dev/null
+shows "$last" "after the output went to 640x400"
+swaymsg output HEADLESS-1 resolution 800x600 >/dev/null
+pass "after the output went to 640x400 the window fills it with the frame scaled, 0 pixels off"
 
 # 2. The close request (sway's kill) and SIGTERM end the run; the window's settings are saved.
 swaymsg kill >/dev/null
@@ -297,7 +306,20 @@ finish term
 grep -q '^moddel = ' "$WORK/term/data/zentrova.uco" || fail "SIGTERM: the settings were not saved"
 pass "the close request and SIGTERM end it with the farewell line, status 0, the settings saved"
 
-# 3. The saver full screen: it appears under the resting pointer and goes on; a key, or the
+# 3. A window opened on an output at scale 2 (400x300 of the desktop, 800x600 pixels) fills the
+# output with the frame scaled at the full resolution. (SDL 2.26 does not follow a scale that
+# changes under an open window: it goes on drawing at the old scale, which the compositor scales.)
+swaymsg output HEADLESS-1 scale 2 >/dev/null
+start scale2 --window --keys "+1.5 space +0.3 snap:a.png"
+has_window
+wait_file "$WORK/scale2/a.png"
+shows "$WORK/scale2/a.png" "at output scale 2"
+swaymsg kill >/dev/null
+finish scale2
+swaymsg output HEADLESS-1 scale 1 >/dev/null
+pass "at output scale 2 the window fills the output at its full resolution, 0 pixels off"
+
+# 4. The saver full screen: it appears under the resting pointer and goes on; a key, or the
 # pointer moved 40,30, ends it with status 0, and it writes no file.
 saver_ends() {
   local name=$1 status=0

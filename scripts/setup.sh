@@ -6,7 +6,8 @@ set -euo pipefail
 # What building and running the program needs; with --all also what the tests, the checks
 # and the benchmarks use (Xvfb, tmux, clang for the fuzzers, emscripten, chromium and firefox-esr for the page,
 # mingw-w64 and Wine for the Windows build).
-packages=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev)
+packages=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libwayland-dev
+          libgif-dev libwebp-dev)
 if [ "${1:-}" = "--all" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              xvfb xauth xdotool x11-apps imagemagick time openbox sway grim wtype

@@ -20,14 +20,17 @@ class Presenter {
   virtual bool Present(FramePainter& painter) = 0;
 };
 
-// --present auto on the video driver in use: the window surface on X11, where the X server takes
-// the changed rectangles straight from shared memory; elsewhere (Wayland, other systems) the
-// surface goes through a renderer anyway, and the renderer presents with vsync.
+// --present auto on the video driver in use: the window's own surface on X11, where the X server
+// takes the changed rectangles straight from shared memory, and on Wayland (where built with
+// libwayland-client), where our own shared-memory buffers go to the window's wl_surface; elsewhere
+// SDL's window surface goes through a renderer anyway, and the renderer presents with vsync.
 PresentPath AutomaticPresentPath();
 
 // Each nullptr with a message when it cannot draw in `window`. A window that gave out its surface
 // must not get a renderer: it is made anew first.
+// The surface path on Wayland is MakeWaylandPresenter's.
 std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, std::string& error);
+std::unique_ptr<Presenter> MakeWaylandPresenter(SDL_Window* window, std::string& error);
 std::unique_ptr<Presenter> MakeRendererPresenter(SDL_Window* window, std::string& error);
 
 }  // namespace zentrova::hosts

@@ -9,9 +9,19 @@ namespace zentrova::hosts {
 
 namespace {
 
-bool OnX11() {
+bool OnDriver(const char* name) {
   const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "x11") == 0;
+  return driver && std::strcmp(driver, name) == 0;
+}
+bool OnX11() {
+  return OnDriver("x11");
+}
+bool OnWayland() {
+#ifdef ZENTROVA_HAVE_WAYLAND
+  return OnDriver("wayland");
+#else
+  return false;
+#endif
 }
 
 class SurfacePresenter : public Presenter {
@@ -79,10 +89,13 @@ bool SurfacePresenter::Send(SDL_Surface* surface, FramePainter& painter) {
 }  // namespace
 
 PresentPath AutomaticPresentPath() {
-  return OnX11() ? PresentPath::kSurface : PresentPath::kRenderer;
+  return OnX11() || OnWayland() ? PresentPath::kSurface : PresentPath::kRenderer;
 }
 
 std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, std::string& error) {
+#ifdef ZENTROVA_HAVE_WAYLAND
+  if (OnWayland()) return MakeWaylandPresenter(window, error);
+#endif
   // Only on X11 does the hint give the X server's own shared-memory image; on other drivers the
   // surface fails with it.
   if (OnX11()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -48,8 +48,9 @@ constexpr OptionRow kRows[] = {
     {"display", "N", "the display --fullscreen fills, 0 for the first", "1", TakeDisplay},
     {"integer-scale", "", "scale the window's picture by whole numbers only", "", TakeFlag},
     {"present", "surface|renderer",
-     "how the window sends what changed: to the X server (surface, the default on X11) or by "
-     "SDL's renderer with vsync (the default elsewhere)",
+     "how the window sends what changed: to the X server or, on Wayland, in buffers of its own "
+     "(surface, the default on X11 and Wayland) or by SDL's renderer with vsync (the default "
+     "elsewhere)",
      "renderer", TakePresent},
     {"root", "", "screensaver: draw on the desktop's root window", "", TakeFlag},
     {"window-id", "ID",
