@@ -120,6 +120,11 @@ const copy = setInterval(async () => {
   const log = await browser.evaluate(`(() => { try { return FS.readFile('/tmp/pace',
     { encoding: 'utf8' }); } catch (e) { return ''; } })()`);
   writeFileSync(`${work}/pace0`, log);
+  // The program's own memory (the wasm heap) and the page's JavaScript heap, apart from
+  // chromium's.
+  const heaps = await browser.evaluate(
+    '[HEAPU8.length, performance.memory ? performance.memory.usedJSHeapSize : 0].join(" ")');
+  writeFileSync(`${work}/heaps`, heaps);
 }, 1000);
 const ended = await browser.waitFor('zentrovaPage.ended', Number(process.env.RUN_FOR) * 2 + 60);
 clearInterval(copy);
@@ -178,8 +183,10 @@ EOF
   echo "### $NAME: $COPIES process$([ "$COPIES" -gt 1 ] && echo "es at once"), seed $SEED," \
     "$MINUTES min, a sample every $SAMPLE s"
   echo
-  echo "| minute | RSS MiB | descriptors | threads | steps/s$([ "$COPIES" -gt 1 ] && echo " (lowest-highest copy)") |"
-  echo "|---|---|---|---|---|"
+  HEAP_HEAD= HEAP_RULE=
+  [ "$NAME" = page ] && HEAP_HEAD=" wasm heap MiB | JS heap MiB |" HEAP_RULE="---|---|"
+  echo "| minute | RSS MiB | descriptors | threads | steps/s$([ "$COPIES" -gt 1 ] && echo " (lowest-highest copy)") |$HEAP_HEAD"
+  echo "|---|---|---|---|---|$HEAP_RULE"
   paces >"$WORK/paces.prev"
   for m in $(seq 1 "$MINUTES"); do
     sleep "$(awk -v s="$START" -v n="$(date +%s.%N)" -v at=$((m * SAMPLE)) 'BEGIN{d = s + at - n; print (d > 0 ? d : 0)}')"
@@ -190,18 +197,30 @@ EOF
       END { if (lo == hi) printf "%.1f", lo; else printf "%.1f-%.1f", lo, hi }')
     mv "$WORK/paces.now" "$WORK/paces.prev"
     echo "$m $rss $fds $threads $steps" >>"$WORK/samples"
-    printf '| %d | %.1f | %d | %d | %s |\n' "$m" "$(awk -v k="$rss" 'BEGIN{print k / 1024}')" \
-      "$fds" "$threads" "$steps"
+    heaps=
+    [ "$NAME" = page ] &&
+      heaps=$(awk '{ printf " %.1f | %.1f |", $1 / 1048576, $2 / 1048576 }' "$WORK/heaps" 2>/dev/null)
+    printf '| %d | %.1f | %d | %d | %s |%s\n' "$m" "$(awk -v k="$rss" 'BEGIN{print k / 1024}')" \
+      "$fds" "$threads" "$steps" "$heaps"
   done
   echo
-  awk '
+  median=$(cut -d' ' -f5 "$WORK/samples" | cut -d- -f1 | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  awk -v median="$median" -v per_hour=$((3600 / SAMPLE)) '
     NR == 1 { rss0 = $2; fds0 = $3; th0 = $4 }
     { if ($2 - rss0 > grow) grow = $2 - rss0; if ($3 - fds0 > fgrow) fgrow = $3 - fds0
       if ($4 != th0) thchange = 1
-      n = split($5, r, "-"); for (i = 1; i <= n; ++i) { if (!seen || r[i] < lo) lo = r[i]; if (!seen || r[i] > hi) hi = r[i]; seen = 1 }
-      if ($1 > 1) { sum += r[1]; cnt++ } }
-    END { printf "largest growth from minute 1: memory %d KiB (%.2f %%), descriptors %d; threads %s; steps/s %.1f to %.1f\n",
-          grow, 100 * grow / rss0, fgrow, thchange ? "changed" : "constant", lo, hi }' "$WORK/samples"
+      n = split($5, r, "-")
+      for (i = 1; i <= n; ++i) { if (!seen || r[i] < lo) lo = r[i]; if (!seen || r[i] > hi) hi = r[i]; seen = 1 }
+      # The trend of memory from minute 2 on: the first minute takes the start-up.
+      if (NR > 1) { k++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2 } }
+    END {
+      d = k * sxx - sx * sx
+      slope = d > 0 ? (k * sxy - sx * sy) / d : 0
+      printf "memory: largest growth from minute 1 %d KiB (%.2f %%), trend from minute 2 %+.0f KiB an hour; " \
+             "descriptors: largest growth %d; threads %s; steps/s lowest %.1f, median %.1f, highest %.1f\n",
+             grow, 100 * grow / rss0, per_hour * slope, fgrow, thchange ? "changed" : "constant", lo, median, hi }' \
+    "$WORK/samples"
 
   # The end: every copy ends on its own at --run-for, status 0, its configuration saved.
   if [ "$NAME" = page ]; then
