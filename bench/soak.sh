@@ -172,14 +172,21 @@ EOF
     done
     echo "$rss $fds $threads"
   }
-  # The last "SECONDS STEPS" line of each copy's pace log, one a line.
-  paces() {
-    local f
-    for f in "$WORK"/pace[0-9]*; do tail -n 1 "$f" 2>/dev/null || echo "0 0"; done
-  }
-
   COPIES=1
   [ "$NAME" = eight ] && COPIES=8
+  # The last "SECONDS STEPS" line of each copy's pace log, one a line, "0 0" before its first.
+  paces() {
+    local i line
+    for i in $(seq 0 $((COPIES - 1))); do
+      line=$(tail -n 1 "$WORK/pace$i" 2>/dev/null) || true
+      echo "${line:-0 0}"
+    done
+  }
+  # The first minute counts from every copy's first line.
+  for _ in $(seq 1 200); do
+    [ "$(paces | grep -vc '^0 0$')" -ge "$COPIES" ] && break
+    sleep 0.05
+  done
   echo "### $NAME: $COPIES process$([ "$COPIES" -gt 1 ] && echo "es at once"), seed $SEED," \
     "$MINUTES min, a sample every $SAMPLE s"
   echo
@@ -194,7 +201,7 @@ EOF
     paces >"$WORK/paces.now"
     steps=$(paste -d' ' "$WORK/paces.prev" "$WORK/paces.now" | awk '
       { d = $3 - $1; r = d > 0 ? ($4 - $2) / d : 0; if (NR == 1 || r < lo) lo = r; if (NR == 1 || r > hi) hi = r }
-      END { if (lo == hi) printf "%.1f", lo; else printf "%.1f-%.1f", lo, hi }')
+      END { lo = sprintf("%.1f", lo); hi = sprintf("%.1f", hi); print (lo == hi ? lo : lo "-" hi) }')
     mv "$WORK/paces.now" "$WORK/paces.prev"
     echo "$m $rss $fds $threads $steps" >>"$WORK/samples"
     heaps=
