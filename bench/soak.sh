@@ -2,13 +2,15 @@
 # The soak: long whole-process runs of the real-time front-ends, sampled from outside every minute:
 # resident memory (VmRSS), open descriptors (/proc/PID/fd), threads, and steps/s over the minute
 # (from the program's --stats-log). Printed as a table a run, then its largest growth of memory
-# and descriptors from the first minute's sample on and the range of steps/s; at the end each
-# run's status, its --stats line and whether its configuration was saved.
+# and descriptors from the first minute's sample on, the memory's trend from minute 2 and the
+# range and median of steps/s; at the end each run's status, its --stats line and whether its
+# configuration was saved.
 #   window    the window under Xvfb at default settings
 #   dl0       the window at dl0, a random key every KEY_EVERY s (xdotool; only keys that neither
 #             end the run, pause it, freeze the squares nor open a prompt or a screen)
 #   terminal  the terminal in an 80x50 tmux pane with a client attached
-#   page      the page in headless chromium (the sums over chromium's processes)
+#   page      the page in headless chromium (the sums over chromium's processes; beside them the
+#             program's wasm heap and the page's JavaScript heap)
 #   eight     eight windows at once on one Xvfb (a saver per monitor): sums, steps/s lowest-highest
 # Usage: bench/soak.sh BUILD_DIR [WINDOW_MIN] [TERMINAL_MIN] [PAGE_MIN]
 #   minutes default to 60, 60 and 30 (window, dl0 and eight take WINDOW_MIN). SOAKS ("window dl0
