@@ -5,8 +5,9 @@
 # the frame: 80x25 text, new colours), after the output changes size, and at output scale 2; the
 # close request and SIGTERM end it with the farewell line, status 0 and the settings saved;
 # `--fullscreen --screensaver` goes on when it appears under the pointer and ends on a key and on
-# the pointer moved, writing no file. The window takes its default path there (our own buffers
-# on its wl_surface where built with libwayland-client).
+# the pointer moved, writing no file; sway killed under the window and under the saver ends the
+# run with one line naming it and status 1, the window's settings saved. The window takes its
+# default path there (our own buffers on its wl_surface where built with libwayland-client).
 # sway refuses root: as root in CI the check runs itself as the user zentrova-ci (made here when
 # missing). Keys go through the virtual keyboard (wtype; without it the key steps are left out),
 # the pointer through the virtual pointer (a helper built here).
@@ -157,16 +158,23 @@ default_floating_border none
 seat * hide_cursor 100
 CONF
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-  sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
-SWAY_PID=$!
-for _ in $(seq 1 100); do
-  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1) || true
-  [ -n "$SWAYSOCK" ] && [ -S "$XDG_RUNTIME_DIR/wayland-1" ] && break
-  sleep 0.05
-done
-[ -n "$SWAYSOCK" ] || fail "sway did not start"
-export SWAYSOCK WAYLAND_DISPLAY=wayland-1 SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy
+start_sway() {
+  # sway binds the socket SWAYSOCK names when it is set: a new one finds its own.
+  rm -f "$XDG_RUNTIME_DIR"/sway-ipc.*.sock
+  unset SWAYSOCK
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$WORK/sway.conf" >>"$WORK/sway.log" 2>&1 &
+  SWAY_PID=$!
+  for _ in $(seq 1 100); do
+    SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1) || true
+    [ -n "$SWAYSOCK" ] && [ -S "$XDG_RUNTIME_DIR/wayland-1" ] && break
+    sleep 0.05
+  done
+  [ -n "${SWAYSOCK:-}" ] || fail "sway did not start"
+  export SWAYSOCK
+}
+start_sway
+export WAYLAND_DISPLAY=wayland-1 SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy
 
 KEYS=
 command -v wtype >/dev/null && KEYS=1
@@ -344,3 +352,35 @@ saver_ends() {
 [ -n "$KEYS" ] && saver_ends saver-key
 saver_ends saver-pointer
 pass "--fullscreen --screensaver: goes on under the resting pointer; ${KEYS:+a key or }the pointer moved ends it, status 0, no file written"
+
+# 4. The compositor killed under the run: one line naming it, status 1 (no crash, no core
+# dump), the window's settings saved, the saver's folder left empty. sway is started afresh for
+# the saver.
+compositor_goes() {  # NAME OPTIONS...
+  local name=$1 status=0
+  shift
+  ulimit -c unlimited 2>/dev/null || true
+  start "$name" "$@"
+  has_window
+  sleep 1
+  kill -KILL "$SWAY_PID"
+  wait "$SWAY_PID" 2>/dev/null || true
+  SWAY_PID=
+  for _ in $(seq 1 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.02; done
+  kill -0 "$PID" 2>/dev/null && fail "$name: still running after the compositor went"
+  wait "$PID" || status=$?
+  PID=
+  [ "$status" -eq 1 ] || fail "$name: exit status $status after the compositor went (1 wanted)"
+  [ "$(grep -c . "$WORK/$name.err")" = 1 ] &&
+    grep -qx "zentrova: the connection to the Wayland compositor wayland-1 was lost; the run ended" \
+      "$WORK/$name.err" || fail "$name: not the one line naming the compositor"
+  [ -z "$(ls "$WORK/$name" | grep '^core')" ] || fail "$name: a core dump"
+}
+compositor_goes lost-window --window
+grep -q '^moddel = ' "$WORK/lost-window/data/zentrova.uco" ||
+  fail "compositor gone: the settings were not saved"
+start_sway
+swaymsg seat seat0 cursor set 400 300 >/dev/null
+compositor_goes lost-saver --fullscreen --screensaver
+[ -z "$(ls -A "$WORK/lost-saver/data" 2>/dev/null)" ] || fail "lost-saver: the saver wrote a file"
+pass "the compositor killed mid-run: one line naming it, status 1, the window's settings saved, the saver's folder empty"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "hosts/shared/recording.h"
 #include "shell/startup.h"
@@ -17,6 +19,66 @@ using hosts::Recorder;
 using hosts::RecordingHost;
 using hosts::RunOptions;
 using hosts::RunStats;
+
+namespace {
+
+// --stats-log: between the PC and its host, it appends "SECONDS STEPS" to the file each second
+// of the host's clock, on the PC's thread, so the count needs no lock. The file is opened for
+// each line: a soak that counts descriptors sees none held for it.
+class StatsLogHost : public pc::Host {
+ public:
+  StatsLogHost(pc::Host& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+  void Start(const uint64_t* steps) {
+    steps_ = steps;
+    start_ = inner_.Micros();
+    next_ = start_;
+    Log();
+  }
+
+  int64_t Micros() override { return inner_.Micros(); }
+  uint32_t CalendarSeconds() override { return inner_.CalendarSeconds(); }
+  bool WaitUntil(pc::Pc& pc, int64_t micros) override {
+    Log();
+    return inner_.WaitUntil(pc, micros);
+  }
+  bool Look(pc::Pc& pc) override {
+    Log();
+    return inner_.Look(pc);
+  }
+  bool WaitForKey(pc::Pc& pc) override {
+    Log();
+    return inner_.WaitForKey(pc);
+  }
+  void ToneChanged(int hertz) override { inner_.ToneChanged(hertz); }
+
+ private:
+  static constexpr int64_t kPeriodMicros = 1'000'000;
+  void Log() {
+    if (steps_ == nullptr || failed_) return;
+    const int64_t now = inner_.Micros();
+    if (now < next_) return;
+    next_ = now + kPeriodMicros;
+    std::FILE* file = std::fopen(path_.c_str(), "a");
+    const bool written = file != nullptr &&
+                         std::fprintf(file, "%.3f %llu\n", static_cast<double>(now - start_) / 1e6,
+                                      static_cast<unsigned long long>(*steps_)) > 0;
+    const int error = errno;
+    if ((file != nullptr && std::fclose(file) != 0) || !written) {
+      failed_ = true;
+      std::fprintf(stderr, "zentrova: --stats-log %s: %s; no more lines\n", path_.c_str(),
+                   std::strerror(file == nullptr || !written ? error : errno));
+    }
+  }
+
+  pc::Host& inner_;
+  std::string path_;
+  const uint64_t* steps_ = nullptr;
+  int64_t start_ = 0;
+  int64_t next_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
 
 RunConfig RunConfigOf(const RunOptions& options) {
   RunConfig run;
@@ -52,8 +114,12 @@ int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
   const std::unique_ptr<Recorder> recorder = MakeRecorder(options.record);
   std::optional<RecordingHost> recording;
   if (recorder) recording.emplace(host, *recorder);
-  pc::Host& runHost = recording ? static_cast<pc::Host&>(*recording) : host;
+  pc::Host& recordedHost = recording ? static_cast<pc::Host&>(*recording) : host;
+  std::optional<StatsLogHost> statsLog;
+  if (!options.statsLog.empty()) statsLog.emplace(recordedHost, options.statsLog);
+  pc::Host& runHost = statsLog ? static_cast<pc::Host&>(*statsLog) : recordedHost;
   Session session = MakeSession(runHost, options);
+  if (statsLog) statsLog->Start(&session.state->stepCount);
   // Raw frames own standard output; the console's messages go to standard error.
   std::FILE* console = options.record.path == "-" ? stderr : stdout;
   // A console that is gone (a closed pipe) does not end the run where it stands: it goes on to

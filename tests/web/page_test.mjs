@@ -249,6 +249,51 @@ test('colour slots, scene slots and the configuration survive a reload, as the d
   }
 });
 
+// The browser's storage refused (as where the site may not use it) or a write aborted (as a full
+// quota aborts it), by a script that runs before the page's: one line on the page, the animation
+// goes on, the files stay in the page's memory and the run's end still comes.
+test('the browser\'s storage refused or full: one line on the page, the run goes on', devToolsOnly, async () => {
+  const faults = [
+    ['refused', /\(SecurityError: access to the Indexed Database API is denied/,
+     `IDBFactory.prototype.open = function () {
+        throw new DOMException('access to the Indexed Database API is denied in this context.', 'SecurityError');
+      };`],
+    ['full', /\(the browser aborted the write\)/,
+     `{ const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const request = put.apply(this, args);
+          request.addEventListener('success', () => { try { this.transaction.abort(); } catch (e) {} });
+          return request;
+        }; }`],
+  ];
+  const shown = browser => browser.evaluate('document.getElementById("console").textContent');
+  for (const [name, said, source] of faults) {
+    const browser = await launch();
+    try {
+      await browser.page('Page.addScriptToEvaluateOnNewDocument', { source });
+      // A colour slot saved at once (the page copies the folder within a second), the settings
+      // at Esc.
+      await browser.navigate(address('alt+f s 0 0 0 +4 esc'));
+      await browser.waitFor('/does not keep the files/.test(document.getElementById("console").textContent)', 10);
+      const frames = await browser.evaluate('zentrovaPage.presented()');
+      await new Promise(r => setTimeout(r, 1000));
+      const later = await browser.evaluate('zentrovaPage.presented()');
+      assert.ok(later > frames + 10, `${name}: ${later - frames} frames in the second after the line`);
+      const ended = await browser.waitFor('zentrovaPage.ended', 20);
+      assert.equal(ended.status, 0, name);
+      const lines = (await shown(browser)).split('\n').filter(l => l.startsWith('zentrova:'));
+      assert.equal(lines.length, 1, `${name}:\n${lines.join('\n')}`);
+      assert.match(lines[0], said, name);
+      assert.match(await shown(browser), /normal shutdown/, name);
+      for (const file of ['zentrova.uco', 'zentrova.vga']) {
+        assert.ok(await browser.evaluate(`zentrovaPage.file('${file}') !== null`), `${name}: ${file}`);
+      }
+    } finally {
+      await browser.close();
+    }
+  }
+});
+
 test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', devToolsOnly, async () => {
   const data = join(work, 'upload-data');
   const saved = nativeRun('upload-1', 'alt+x snap:a.png alt+f s 0 0 0 esc', data)('a.png');

@@ -110,6 +110,15 @@ bool TakeJournalFile(RunOptions& o, std::string_view name, const std::string& va
   return true;
 }
 
+bool TakeStatsLog(RunOptions& o, std::string_view, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "--stats-log: empty file name";
+    return false;
+  }
+  o.statsLog = value;
+  return true;
+}
+
 // A flag stores true in the field its name picks.
 bool TakeFlag(RunOptions& o, std::string_view name, const std::string&, std::string&) {
   (name == "stats"           ? o.stats
@@ -142,6 +151,10 @@ constexpr OptionRow kCommonRows[] = {
     {"stats", "",
      "at the end, one line on standard error: the run's length, steps and frames per second", "",
      TakeFlag},
+    {"stats-log", "FILE",
+     "every second of the run, one line appended to FILE: the seconds run and the steps so far "
+     "(the pace of a long run, read while it runs)",
+     "pace.txt", TakeStatsLog},
     {"record", "FILE",
      "record the screen: .gif, .webp (every frame, lossless), or - for raw frames on standard "
      "output",

@@ -74,6 +74,8 @@ struct RunOptions {
   // --replay FILE, and the journal the program read from it before the run.
   std::string replayPath;
   std::shared_ptr<const Journal> replay;
+  // --stats-log FILE: the run's pace appended there every second while it runs (empty: none).
+  std::string statsLog;
   // The modern options given, by name, in order.
   std::vector<std::string> given;
 };

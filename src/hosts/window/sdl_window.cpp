@@ -1,5 +1,8 @@
 #include "hosts/window/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +62,28 @@ bool SdlWindow::StartVideo(std::string& error) {
   started_ = true;
   ToleratePassingWindowErrors();
   return true;
+}
+
+std::string SdlWindow::LostDisplay() const {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+    return "";
+  // libwayland-client is SDL's: looked up where SDL loaded it, so that the build needs no
+  // Wayland headers of its own.
+  using GetError = int (*)(struct wl_display*);
+  void* symbol = dlsym(RTLD_DEFAULT, "wl_display_get_error");
+  if (!symbol) {
+    if (void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD))
+      symbol = dlsym(library, "wl_display_get_error");
+  }
+  if (!symbol || reinterpret_cast<GetError>(symbol)(info.info.wl.display) == 0) return "";
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return std::string("the Wayland compositor ") + (name && *name ? name : "wayland-0");
+#else
+  return "";
+#endif
 }
 
 bool SdlWindow::Create(std::string& error) {

@@ -40,6 +40,11 @@ class SdlWindow {
   // Between the window and fullscreen; false when there is no such change (a foreign window).
   bool ToggleFullscreen();
 
+  // The name of the display whose connection broke under the window (a Wayland compositor that
+  // went away: SDL then only sends SDL_QUIT, as for a close), or empty while it holds. X11's
+  // end is taken elsewhere (EndRunWhenTheXServerGoes).
+  std::string LostDisplay() const;
+
   // True when the foreign window changed size: SDL sees that only in a window made afresh from
   // it (Destroy, Create). Looks every kForeignSizeMicros, at NextForeignCheck() next.
   bool ForeignResized(int64_t nowMicros);

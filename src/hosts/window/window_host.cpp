@@ -97,8 +97,8 @@ class Waker {
 // the speaker; and the end of the run. Owns those pieces, the wake event and the run's ending.
 class Window : public Display {
  public:
-  Window(const RunOptions& options, ThreadedHost& host, PresentPath path)
-      : options_(options), host_(host), path_(path) {}
+  Window(const RunOptions& options, ThreadedHost& host, PresentPath path, std::string& lost)
+      : options_(options), host_(host), path_(path), lost_(lost) {}
 
   // Starts SDL and opens the window; false with a message when there is no display for it.
   bool Open(std::string& error) override;
@@ -135,7 +135,8 @@ class Window : public Display {
 
   const RunOptions& options_;
   ThreadedHost& host_;
-  PresentPath path_;  // never kAuto once open
+  PresentPath path_;   // never kAuto once open
+  std::string& lost_;  // the display that went away under the run: it ends with status 1
   SdlWindow window_{options_};
   std::unique_ptr<Presenter> presenter_;  // goes before the window it draws into
   uint32_t wakeEvent_ = 0;
@@ -237,6 +238,7 @@ void Window::Settle() {
 }
 
 void Window::HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT && lost_.empty()) lost_ = window_.LostDisplay();
   switch (events_.Handle(event)) {
     case Events::Ask::kNothing:
       break;
@@ -312,9 +314,13 @@ void Window::Run(const std::atomic<bool>& systemDone) {
 }  // namespace
 
 int RunWindow(const RunOptions& options, RunStats& stats, const SystemEntry& system) {
-  return RunThreaded(options, stats, system, [&options](ThreadedHost& host) {
-    return std::make_unique<Window>(options, host, options.present);
+  std::string lost;
+  const int status = RunThreaded(options, stats, system, [&options, &lost](ThreadedHost& host) {
+    return std::make_unique<Window>(options, host, options.present, lost);
   });
+  if (lost.empty()) return status;
+  std::fprintf(stderr, "zentrova: the connection to %s was lost; the run ended\n", lost.c_str());
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace zentrova::hosts
