@@ -42,6 +42,7 @@ XVFB_PID=$!
 export DISPLAY=":$n"
 for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
+SECONDS=0
 KEY_LATENCY_LOG="$WORK/notes" KEY_LATENCY_ALL=${ALL:-} LD_PRELOAD="$SHIM" \
   "$BIN" --window --present surface --seed "$SEED" --data-dir "$WORK/d" --stats \
   >/dev/null 2>"$WORK/stats" &
@@ -51,11 +52,18 @@ xdotool windowfocus --sync "$wid"
 "$PROBE" "$wid" >"$WORK/presses" &
 PROBE_PID=$!
 for _ in $(seq 1 100); do grep -q ready "$WORK/presses" 2>/dev/null && break; sleep 0.02; done
-sleep 3
+# Every key before the intro screen, which comes by itself 15 s after the start and takes the keys
+# typed while it shows (it opens the help pages): a key's answer there is the screen's, not the
+# host's.
+sleep 1.5
+typed=0
 for i in $(seq 1 "$KEYS"); do
+  [ $SECONDS -lt 14 ] || break
   if [ $((i % 2)) = 1 ]; then xdotool key d; else xdotool key g; fi
-  sleep "$(printf '0.%03d' $((250 + RANDOM % 200)))"
+  typed=$i
+  sleep "$(printf '0.%03d' $((120 + RANDOM % 130)))"
 done
+KEYS=$typed
 kill "$PROGRAM_PID"
 wait "$PROGRAM_PID" || true
 PROGRAM_PID=
