@@ -202,6 +202,13 @@ class WebHost : public pc::Host {
     return out;
   }
   void RequestEnd() { endRequested_ = true; }
+  void SetSettingsSaver(std::function<void()> save) { saveSettings_ = std::move(save); }
+  // Only while the program waits in one of the calls above (the page's code runs then alone).
+  bool SaveSettings() {
+    if (!saveSettings_) return false;
+    saveSettings_();
+    return true;
+  }
   uint64_t frames() const { return frames_; }
   const std::vector<std::string>& ScriptErrors() const { return player_.Errors(); }
 
@@ -280,6 +287,7 @@ class WebHost : public pc::Host {
   Typematic typematic_;
   std::vector<pc::KeyPair> typed_;
   Snaps* snaps_;
+  std::function<void()> saveSettings_;
   std::unique_ptr<pc::Frame> latest_ = std::make_unique<pc::Frame>();
   std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
   BlinkPhase shownPhase_;
@@ -314,6 +322,7 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
   WebHost host(options.runFor, options.keys, page.snaps);
   page.host = &host;
   const int status = system(host, options, stats);
+  host.SetSettingsSaver({});
   host.PresentLast();
   stats.frames = host.frames();
   for (const std::string& message : host.ScriptErrors()) {
@@ -322,6 +331,10 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
   page.host = nullptr;
   zentrova_js_ended(status, options.stats ? FormatStats(stats).c_str() : "");
   return status;
+}
+
+void SetSettingsSaver(std::function<void()> save) {
+  if (ThePage().host) ThePage().host->SetSettingsSaver(std::move(save));
 }
 
 }  // namespace zentrova::hosts
@@ -399,6 +412,13 @@ EMSCRIPTEN_KEEPALIVE int zentrova_snap(const char* name) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* zentrova_buffer() {
   return ThePage().buffer.data();
 }
+// The page goes away: the settings are written now, as the shutdown writes them; 1 when the run
+// could (the page then copies the folder to the browser's storage).
+EMSCRIPTEN_KEEPALIVE int zentrova_save_settings() {
+  auto* host = ThePage().host;
+  return host && host->SaveSettings() ? 1 : 0;
+}
+
 // The pairs typed into the PC so far, "character,scan " each (for the page's checks).
 EMSCRIPTEN_KEEPALIVE const char* zentrova_typed() {
   auto& page = ThePage();
