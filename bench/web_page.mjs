@@ -5,13 +5,14 @@
 // a seeded run against the native headless host's (the page's --stats, on its virtual clock, and
 // the steps per second of real time the run took).
 // Usage: node bench/web_page.mjs [PAGE_FOLDER] [seconds] [--steps] [--cpu] [--slow] [--runs=N]
-//   [--firefox] [--before=PAGE_FOLDER]
+//   [--firefox] [--before=PAGE_FOLDER] [--forms=REGEX]
 //   (after cmake --build --preset web; ZENTROVA_BIN names the native program, build/ci/zentrova
 //   by default). --steps: the steps/s alone, N runs; --firefox: that in headless Firefox
 //   (node --experimental-websocket before node 22). --cpu: the CPU of all the browser's
 //   processes, N runs, for the page running and paused (and the page of --before, another
 //   build, beside it) and for the floor page (bench/web_floor.html) with as many changed tiles a
-//   frame as the page converts: whole-canvas putImageData, one a tile, nothing drawn. --slow: in
+//   frame as the page converts: whole-canvas putImageData, one a tile, nothing drawn (--forms:
+//   those whose names match). --slow: in
 //   chromium at 1.6 Mbit/s and 150 ms (DevTools network emulation), the bytes transferred and
 //   the first frame, with gzip and without, N runs.
 import { readFileSync, readdirSync } from 'node:fs';
@@ -121,6 +122,8 @@ async function cpuAgainstFloor() {
       `${floor}?form=${form}&tiles=${tiles}&width=${box.width}&height=${box.height}&top=${box.top}`,
       'window.presented !== undefined', 'window.presented']),
   ];
+  const only = flags.find(f => f.startsWith('--forms='))?.slice(8);
+  if (only) forms.splice(0, forms.length, ...forms.filter(([name]) => new RegExp(only).test(name)));
   const results = new Map(forms.map(([name]) => [name, []]));
   // Round by round, so that a drift of the machine touches every form alike.
   for (let i = 0; i < runs; ++i) {
