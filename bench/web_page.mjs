@@ -4,10 +4,17 @@
 // per second and the CPU of all of chromium's processes, running and paused, and the steps/s of
 // a seeded run against the native headless host's (the page's --stats, on its virtual clock, and
 // the steps per second of real time the run took).
-// Usage: node bench/web_page.mjs [PAGE_FOLDER] [seconds] [--steps] [--runs=N] [--firefox]
+// Usage: node bench/web_page.mjs [PAGE_FOLDER] [seconds] [--steps] [--cpu] [--slow] [--runs=N]
+//   [--firefox] [--before=PAGE_FOLDER] [--forms=REGEX]
 //   (after cmake --build --preset web; ZENTROVA_BIN names the native program, build/ci/zentrova
 //   by default). --steps: the steps/s alone, N runs; --firefox: that in headless Firefox
-//   (node --experimental-websocket before node 22).
+//   (node --experimental-websocket before node 22). --cpu: the CPU of all the browser's
+//   processes, N runs, for the page running and paused (and the page of --before, another
+//   build, beside it) and for the floor page (bench/web_floor.html) with as many changed tiles a
+//   frame as the page converts: whole-canvas putImageData, one a tile, nothing drawn (--forms:
+//   those whose names match). --slow: in
+//   chromium at 1.6 Mbit/s and 150 ms (DevTools network emulation), the bytes transferred and
+//   the first frame, with gzip and without, N runs.
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join, resolve } from 'node:path';
@@ -60,6 +67,121 @@ async function stepsAgainstHeadless() {
                 `--stats ${(page.stepsPerSecond / headless.stepsPerSecond).toFixed(4)}, ` +
                 `real ${(real / headless.stepsPerSecond).toFixed(4)}`);
   }
+}
+
+// The page or the floor running; the steady state from 5 s on: CPU % of a core of the browser's
+// processes, frames presented a second, and what the page says of itself.
+async function cpuRun(url, ready, presentedExpression, extra = null) {
+  const browser = firefox ? await Firefox.launch(findFirefox()) : await Browser.launch(chromium);
+  try {
+    await browser.navigate(url);
+    await browser.waitFor(ready);
+    await new Promise(r => setTimeout(r, 5000));
+    const before = treeCpu(browser.process.pid);
+    const frames0 = await browser.evaluate(presentedExpression);
+    const extra0 = extra && await browser.evaluate(extra);
+    const t0 = Date.now();
+    await new Promise(r => setTimeout(r, seconds * 1000));
+    const used = treeCpu(browser.process.pid) - before;
+    const wall = (Date.now() - t0) / 1000;
+    const frames = (await browser.evaluate(presentedExpression)) - frames0;
+    const extra1 = extra && await browser.evaluate(extra);
+    return { cpu: 100 * used / wall, frames: frames / wall, extra: extra && (extra1 - extra0) / Math.max(frames, 1) };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function cpuAgainstFloor() {
+  const { fileURLToPath } = await import('node:url');
+  const floorServer = await servePage(fileURLToPath(new URL('.', import.meta.url)));
+  const floor = `http://127.0.0.1:${floorServer.address().port}/web_floor.html`;
+  const before = flags.find(f => f.startsWith('--before='))?.slice(9);
+  const beforeServer = before && await servePage(resolve(before));
+  const beforeBase = beforeServer && `http://127.0.0.1:${beforeServer.address().port}/`;
+  const pageReady = 'zentrovaPage.presented() > 0';
+  // The canvas's place and the pixels converted a frame, from the page itself.
+  const probe = firefox ? await Firefox.launch(findFirefox()) : await Browser.launch(chromium);
+  await probe.navigate(`${base}?seed=7`);
+  await probe.waitFor(pageReady);
+  const box = await probe.evaluate(`(r => ({ width: r.width, height: r.height, top: r.top }))(
+    document.getElementById('canvas').getBoundingClientRect())`);
+  await probe.close();
+  const converted = (await cpuRun(`${base}?seed=7`, pageReady, 'zentrovaPage.presented()',
+                                  'zentrovaPage.converted ? zentrovaPage.converted() : 0')).extra;
+  const tiles = Math.max(1, Math.round(converted / 64));
+  console.log(`${firefox ? 'firefox' : 'chromium'}: the page converts ${converted.toFixed(0)} pixels ` +
+              `a frame (${tiles} tiles of 8x8 in the floor); canvas ${box.width}x${box.height}`);
+  const forms = [
+    ['page running', `${base}?seed=7`, pageReady, 'zentrovaPage.presented()'],
+    ['page paused by Space', `${base}?seed=7&keys=%2B1%20space`, pageReady, 'zentrovaPage.presented()'],
+    ...(beforeBase ? [['--before page running', `${beforeBase}?seed=7`, pageReady, 'zentrovaPage.presented()'],
+                      ['--before page paused', `${beforeBase}?seed=7&keys=%2B1%20space`, pageReady,
+                       'zentrovaPage.presented()']] : []),
+    ...['whole', 'dirty', 'none'].map(form => [`floor ${form}`,
+      `${floor}?form=${form}&tiles=${tiles}&width=${box.width}&height=${box.height}&top=${box.top}`,
+      'window.presented !== undefined', 'window.presented']),
+  ];
+  const only = flags.find(f => f.startsWith('--forms='))?.slice(8);
+  if (only) forms.splice(0, forms.length, ...forms.filter(([name]) => new RegExp(only).test(name)));
+  const results = new Map(forms.map(([name]) => [name, []]));
+  // Round by round, so that a drift of the machine touches every form alike.
+  for (let i = 0; i < runs; ++i) {
+    for (const [name, url, ready, presented] of forms) {
+      const r = await cpuRun(url, ready, presented);
+      results.get(name).push(r);
+      console.log(`  run ${i + 1} ${name}: ${r.cpu.toFixed(1)} % of a core, ${r.frames.toFixed(1)} frames/s`);
+    }
+  }
+  console.log(`| ${firefox ? 'Firefox' : 'Chromium'} | CPU % of a core (runs) | median | frames/s |`);
+  for (const [name, list] of results) {
+    const cpus = list.map(r => r.cpu).sort((a, b) => a - b);
+    console.log(`| ${name} | ${list.map(r => r.cpu.toFixed(1)).join(', ')} | ` +
+                `${cpus[Math.floor(cpus.length / 2)].toFixed(1)} | ` +
+                `${(list.reduce((n, r) => n + r.frames, 0) / list.length).toFixed(1)} |`);
+  }
+  floorServer.close();
+  beforeServer?.close();
+}
+
+// A slow link as DevTools emulates it (1.6 Mbit/s down and up, 150 ms latency), from a fresh
+// profile: the bytes that came and the first frame after navigation, gzip taken or refused.
+async function slowLink() {
+  for (const encoding of ['gzip', 'identity']) {
+    const times = [];
+    let bytes = 0;
+    for (let i = 0; i < runs; ++i) {
+      const browser = await Browser.launch(chromium);
+      await browser.page('Network.enable');
+      await browser.page('Network.emulateNetworkConditions', { offline: false, latency: 150,
+        downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+      if (encoding === 'identity') {
+        await browser.page('Network.setExtraHTTPHeaders', { headers: { 'Accept-Encoding': 'identity' } });
+      }
+      let received = 0;
+      browser.listeners.push(m => { if (m.method === 'Network.loadingFinished') received += m.params.encodedDataLength; });
+      await browser.navigate(`${base}?seed=7`);
+      times.push(await browser.waitFor('zentrovaPage.firstFrameAt()', 120));
+      await browser.close();
+      bytes = received;
+    }
+    times.sort((a, b) => a - b);
+    console.log(`1.6 Mbit/s, 150 ms, ${encoding}: ${bytes} bytes transferred; first frame after ` +
+                `navigation: median ${times[Math.floor(times.length / 2)].toFixed(0)} ms ` +
+                `(${times.map(t => t.toFixed(0)).join(', ')})`);
+  }
+}
+
+if (flags.includes('--slow')) {
+  await slowLink();
+  server.close();
+  process.exit(0);
+}
+
+if (flags.includes('--cpu')) {
+  await cpuAgainstFloor();
+  server.close();
+  process.exit(0);
 }
 
 if (stepsOnly) {

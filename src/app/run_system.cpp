@@ -110,6 +110,11 @@ int RunSession(Session& session, pc::Host& host, const RunOptions& /*options*/, 
 }
 
 int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
+  return RunSystemWith(host, options, stats, {});
+}
+
+int RunSystemWith(pc::Host& host, const RunOptions& options, RunStats& stats,
+                  const std::function<void(State&)>& started) {
   // A recording sees every call the PC makes to the host, whichever front-end that is.
   const std::unique_ptr<Recorder> recorder = MakeRecorder(options.record);
   std::optional<RecordingHost> recording;
@@ -134,6 +139,7 @@ int RunSystem(pc::Host& host, const RunOptions& options, RunStats& stats) {
         consoleError == 0)
       consoleError = errno;
   });
+  if (started) started(*session.state);
   const int status = RunSession(session, runHost, options, stats);
   if (recorder) recorder->Finish(*session.pc, host.Micros());
   if (consoleError == 0) return status;

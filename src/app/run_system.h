@@ -2,6 +2,7 @@
 // One run of the program on a host: the app builds the PC and the state object and calls StartUp.
 // The same on every front-end; a host receives RunSystem as its SystemEntry.
 
+#include <functional>
 #include <memory>
 
 #include "hosts/shared/run_options.h"
@@ -30,5 +31,9 @@ int RunSession(Session& session, pc::Host& host, const hosts::RunOptions& option
 // console's echoed messages (refusal, option help, farewell) to stdout as they are printed.
 // Fills stats.micros and stats.steps; returns the exit status.
 int RunSystem(pc::Host& host, const hosts::RunOptions& options, hosts::RunStats& stats);
+// RunSystem, handing the run's state to `started` before StartUp (a front-end's way back into the
+// system, such as the page's save of the settings) and for as long as the run lasts.
+int RunSystemWith(pc::Host& host, const hosts::RunOptions& options, hosts::RunStats& stats,
+                  const std::function<void(State&)>& started);
 
 }  // namespace zentrova::app

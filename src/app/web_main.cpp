@@ -11,6 +11,8 @@
 #include "app/options.h"
 #include "app/run_system.h"
 #include "hosts/web/web_host.h"
+#include "shell/startup.h"
+#include "state/state.h"
 
 int main(int argc, char** argv) {
   using namespace zentrova::hosts;
@@ -45,5 +47,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   RunStats stats;  // the page shows the --stats line
-  return RunWeb(options, stats, RunSystem);
+  // A page that goes away keeps the settings, as the desktop's shutdown does.
+  return RunWeb(options, stats, [](zentrova::pc::Host& host, const RunOptions& run, RunStats& out) {
+    return RunSystemWith(host, run, out, [](zentrova::State& state) {
+      SetSettingsSaver([&state] { zentrova::SaveSettingsOnExit(state); });
+    });
+  });
 }

@@ -146,10 +146,14 @@ int StartUp(State& s, const RunConfig& run) {
   return 0;
 }
 
+void SaveSettingsOnExit(State& s) {
+  if (s.scene.saveConfigOnExit == 'Y') SaveConfiguration(s);
+}
+
 void Shutdown(State& s) {
   pc::Pc& pc = s.pc;
   pc.SetEnding(true);
-  if (s.scene.saveConfigOnExit == 'Y') SaveConfiguration(s);
+  SaveSettingsOnExit(s);
   BlackOut(s);
   if (pc.GetVideoMode() != s.scene.startupVideoMode) pc.SetVideoMode(s.scene.startupVideoMode);
   pc.HideCursor();

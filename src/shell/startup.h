@@ -20,5 +20,8 @@ inline constexpr int kFirstScenePauseMs = 767;
 // Runs the whole program on s.pc as `run` asks (kept in s.run); returns the exit status.
 int StartUp(State& s, const RunConfig& run);
 void Shutdown(State& s);
+// The save Shutdown makes: the configuration, when the configuration file asks for it. Also for
+// a front-end whose program may go away without a shutdown (the page's tab closed).
+void SaveSettingsOnExit(State& s);
 
 }  // namespace zentrova

@@ -1,6 +1,7 @@
 // What changed between two frames, and the window painted only there: the areas found, a
 // property test that painting only the damage gives the same window as painting it whole, and
-// the same through the window's painter as frames come between its paints.
+// the same through the window's painter as frames come between its paints, and in the page's
+// canvas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "hosts/shared/canvas.h"
 #include "hosts/shared/damage.h"
 #include "hosts/shared/frame_painter.h"
+#include "hosts/web/page_canvas.h"
 
 namespace zentrova::hosts {
 namespace {
@@ -448,6 +450,68 @@ TEST(WindowPainter, TheOutputIsTheLatestFrameWhateverCameBetweenRefreshes) {
     std::vector<uint32_t> expected(output.size());
     whole.PaintWhole(*source, BlinkPhaseAt(now), expected.data(), width);
     ASSERT_EQ(Mismatches(output, expected), 0);
+  }
+}
+
+// The page's canvas converts only what the change finder names, and what it holds is always the
+// latest frame converted whole.
+TEST(PageCanvasDamage, PaintingOnlyTheDamageEqualsPaintingWhole) {
+  struct Case {
+    const char* name;
+    bool graphics;
+    int columns, rows;
+    int viewWidth, viewHeight;  // the canvas's box; 0: not known yet
+  };
+  const Case cases[] = {
+      {"13h", true, 0, 0, 1280, 960},
+      {"13h, no box yet", true, 0, 0, 0, 0},
+      {"80x25 at its own size", false, 80, 25, 800, 600},
+      {"80x25 reduced, the glyphs whole", false, 80, 25, 659, 1000},
+      {"80x25 reduced below the glyphs, rows too", false, 80, 25, 500, 300},
+      {"40x25 reduced below the glyphs", false, 40, 25, 300, 225},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(4321);
+    auto frame = c.graphics ? Graphics() : Text(c.columns, c.rows);
+    BlinkPhase phase;
+    PageCanvas canvas;
+    canvas.SetView(c.viewWidth, c.viewHeight);
+    canvas.Paint(*frame, phase);
+    const PictureSize size = canvas.size();
+    const uint64_t whole = static_cast<uint64_t>(size.width) * size.height;
+    ASSERT_EQ(canvas.converted(), whole);
+    // One pixel, or one cell, changed: converted again is its tile or its cell's share.
+    {
+      auto next = std::make_unique<pc::Frame>(*frame);
+      if (c.graphics) {
+        next->pixels[100 * 320 + 100] ^= 1;
+      } else {
+        next->text[2 * (3 * c.columns + 5)] ^= 1;
+      }
+      Damage damage;
+      FindDamage(*frame, phase, *next, phase, damage);
+      const uint64_t before = canvas.converted();
+      EXPECT_TRUE(canvas.PaintDamage(*next, phase, damage));
+      EXPECT_LE(canvas.converted() - before, whole / 100);
+      EXPECT_GT(canvas.converted() - before, 0u);
+      frame = std::move(next);
+    }
+    for (int step = 0; step < 40; ++step) {
+      auto next = std::make_unique<pc::Frame>(*frame);
+      BlinkPhase nextPhase = phase;
+      for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) Mutate(*next, nextPhase, random);
+      Damage damage;
+      FindDamage(*frame, phase, *next, nextPhase, damage);
+      canvas.PaintDamage(*next, nextPhase, damage);
+      PageCanvas fresh;
+      fresh.SetView(c.viewWidth, c.viewHeight);
+      fresh.Paint(*next, nextPhase);
+      ASSERT_EQ(canvas.size(), fresh.size()) << "step " << step;
+      ASSERT_TRUE(canvas.rgba() == fresh.rgba()) << "step " << step;
+      frame = std::move(next);
+      phase = nextPhase;
+    }
   }
 }
 

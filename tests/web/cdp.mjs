@@ -45,10 +45,7 @@ export class Browser {
     });
     const { targetInfos } = await b.send('Target.getTargets');
     const page = targetInfos.find(t => t.type === 'page');
-    const { sessionId } = await b.send('Target.attachToTarget', { targetId: page.targetId, flatten: true });
-    b.session = sessionId;
-    await b.send('Page.enable', {}, sessionId);
-    await b.send('Runtime.enable', {}, sessionId);
+    await b.attach(page.targetId);
     b.console = [];
     b.listeners.push(m => {
       if (m.method === 'Runtime.exceptionThrown') b.console.push(JSON.stringify(m.params.exceptionDetails));
@@ -57,6 +54,14 @@ export class Browser {
       }
     });
     return b;
+  }
+
+  async attach(targetId) {
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    this.target = targetId;
+    this.session = sessionId;
+    await this.page('Page.enable');
+    await this.page('Runtime.enable');
   }
 
   send(method, params = {}, sessionId = undefined) {
@@ -115,10 +120,23 @@ export class Browser {
     await this.page('Page.reload');
     await loaded;
   }
-  // Closes the page's tab (the browser then has none).
+  // Closes the page's tab once its page is gone (its pagehide run); the browser goes on with a
+  // new one, as bidi.mjs's.
   async closeTab() {
-    const { targetInfos } = await this.send('Target.getTargets');
-    await this.send('Target.closeTarget', { targetId: targetInfos.find(t => t.type === 'page').targetId });
+    const old = this.target;
+    await this.send('Target.setDiscoverTargets', { discover: true });
+    const gone = new Promise(ok => {
+      const listener = m => {
+        if (m.method !== 'Target.targetDestroyed' || m.params.targetId !== old) return;
+        this.listeners.splice(this.listeners.indexOf(listener), 1);
+        ok();
+      };
+      this.listeners.push(listener);
+    });
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    await this.send('Target.closeTarget', { targetId: old });
+    await gone;
+    await this.attach(targetId);
   }
   async setViewport(width, height) {
     await this.page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });

@@ -294,6 +294,51 @@ test('the browser\'s storage refused or full: one line on the page, the run goes
   }
 });
 
+// A reload, a closed tab, the browser restarted: no Esc, no shutdown, and yet the settings are
+// kept as the desktop's shutdown writes them, however soon the page is gone.
+test('the settings survive a page that goes away without Esc: a reload, a closed tab, a new browser', async () => {
+  const data = join(work, 'kept-data');
+  const fresh = nativeRun('kept-0', 'snap:b.png')('b.png');
+  nativeRun('kept-1', 'alt+n 3 esc', data);
+  const three = readFileSync(join(data, 'zentrova.uco')).toString();
+  const expected = nativeRun('kept-2', 'snap:b.png', data)('b.png');
+  assert.notEqual(pictureDifference(fresh, expected), null, 'three squares look like the default');
+  assert.match(three, /NumberOfVisibleSquares = 3/);
+  const ALT = 1;
+  const squares = async (browser, digit) => {
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    await browser.key({ key: 'n', code: 'KeyN', keyCode: 78, modifiers: ALT });
+    await browser.key({ key: digit, code: `Digit${digit}`, keyCode: 48 + Number(digit), text: digit });
+    await browser.waitFor(`zentrovaPage.typed().endsWith('0,49 ${48 + Number(digit)},${Number(digit) + 1} ')`, 10);
+  };
+  const kept = browser =>
+    browser.evaluate('(f => f && new TextDecoder().decode(f))(zentrovaPage.file("zentrova.uco"))');
+  const profile = mkdtempSync(join(tmpdir(), 'zentrova-profile-'));
+  let browser = await launch(profile);
+  try {
+    await browser.navigate(address('snap:b.png'));
+    assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), fresh), null, 'the default at first');
+    await squares(browser, '3');
+    await browser.reload();
+    assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), expected), null, 'three squares after the reload');
+    assert.equal(await kept(browser), three, 'not the desktop\'s configuration');
+    // Five, and the tab is closed: the next tab has five, and so has the browser started again.
+    await squares(browser, '5');
+    await browser.closeTab();
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    assert.match(await kept(browser), /NumberOfVisibleSquares = 5/, 'lost as the tab closed');
+    await browser.close();
+    browser = await launch(profile);
+    await browser.navigate(`${base}?seed=7`);
+    await browser.waitFor('zentrovaPage.presented() > 0');
+    assert.match(await kept(browser), /NumberOfVisibleSquares = 5/, 'lost as the browser quit');
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
 test('a colour slot file made on the desktop, uploaded, is loaded by Alt+F L', devToolsOnly, async () => {
   const data = join(work, 'upload-data');
   const saved = nativeRun('upload-1', 'alt+x snap:a.png alt+f s 0 0 0 esc', data)('a.png');

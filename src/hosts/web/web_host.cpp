@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/shared/damage.h"
 #include "hosts/shared/paced_clock.h"
 #include "hosts/shared/picture.h"
 #include "hosts/shared/screenshot.h"
@@ -167,12 +168,19 @@ class WebHost : public pc::Host {
     pc_->Snapshot(*latest_);
     const bool blinkMatters = DependsOnBlink(*latest_);
     shownRuns_ = runs_;
-    if (presented_ && *latest_ == *shown_ && (!blinkMatters || phase == shownPhase_)) {
-      return Presented::kNo;
+    // Only what changed is painted and converted again; the canvas then takes the whole buffer
+    // in one call, which the browsers do no slower than a call for each changed rectangle.
+    if (presented_) {
+      FindDamage(*shown_, shownPhase_, *latest_, phase, damage_);
+      if (damage_.Empty()) return Presented::kNo;
     }
     const PictureSize picture = PictureSizeOf(*latest_);
     if (picture.width <= 0 || picture.height <= 0) return Presented::kNo;
-    canvas_.Paint(*latest_, phase);
+    if (presented_) {
+      canvas_.PaintDamage(*latest_, phase, damage_);  // a new border alone is presented too
+    } else {
+      canvas_.Paint(*latest_, phase);
+    }
     const PictureSize size = canvas_.size();
     zentrova_js_present(canvas_.rgba().data(), size.width, size.height,
                         BorderColor(*latest_) & 0xFFFFFF);
@@ -202,7 +210,15 @@ class WebHost : public pc::Host {
     return out;
   }
   void RequestEnd() { endRequested_ = true; }
+  void SetSettingsSaver(std::function<void()> save) { saveSettings_ = std::move(save); }
+  // Only while the program waits in one of the calls above (the page's code runs then alone).
+  bool SaveSettings() {
+    if (!saveSettings_) return false;
+    saveSettings_();
+    return true;
+  }
   uint64_t frames() const { return frames_; }
+  uint64_t converted() const { return canvas_.converted(); }
   const std::vector<std::string>& ScriptErrors() const { return player_.Errors(); }
 
  private:
@@ -280,6 +296,7 @@ class WebHost : public pc::Host {
   Typematic typematic_;
   std::vector<pc::KeyPair> typed_;
   Snaps* snaps_;
+  std::function<void()> saveSettings_;
   std::unique_ptr<pc::Frame> latest_ = std::make_unique<pc::Frame>();
   std::unique_ptr<pc::Frame> shown_ = std::make_unique<pc::Frame>();
   BlinkPhase shownPhase_;
@@ -290,6 +307,7 @@ class WebHost : public pc::Host {
   uint64_t shownRuns_ = 0;
   uint64_t frames_ = 0;
   PageCanvas canvas_;
+  Damage damage_;
   int viewWidth_ = 0;
   int viewHeight_ = 0;
 };
@@ -314,6 +332,7 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
   WebHost host(options.runFor, options.keys, page.snaps);
   page.host = &host;
   const int status = system(host, options, stats);
+  host.SetSettingsSaver({});
   host.PresentLast();
   stats.frames = host.frames();
   for (const std::string& message : host.ScriptErrors()) {
@@ -322,6 +341,10 @@ int RunWeb(const RunOptions& options, RunStats& stats, const SystemEntry& system
   page.host = nullptr;
   zentrova_js_ended(status, options.stats ? FormatStats(stats).c_str() : "");
   return status;
+}
+
+void SetSettingsSaver(std::function<void()> save) {
+  if (ThePage().host) ThePage().host->SetSettingsSaver(std::move(save));
 }
 
 }  // namespace zentrova::hosts
@@ -399,6 +422,19 @@ EMSCRIPTEN_KEEPALIVE int zentrova_snap(const char* name) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* zentrova_buffer() {
   return ThePage().buffer.data();
 }
+// The page goes away: the settings are written now, as the shutdown writes them; 1 when the run
+// could (the page then copies the folder to the browser's storage).
+EMSCRIPTEN_KEEPALIVE int zentrova_save_settings() {
+  auto* host = ThePage().host;
+  return host && host->SaveSettings() ? 1 : 0;
+}
+
+// Canvas pixels converted so far (for the page's measurements).
+EMSCRIPTEN_KEEPALIVE double zentrova_converted() {
+  auto* host = ThePage().host;
+  return host ? static_cast<double>(host->converted()) : 0.0;
+}
+
 // The pairs typed into the PC so far, "character,scan " each (for the page's checks).
 EMSCRIPTEN_KEEPALIVE const char* zentrova_typed() {
   auto& page = ThePage();
