@@ -142,7 +142,18 @@ extern "C" {
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
   static const auto real = Real<int (*)(SDL_Event*, int)>("SDL_WaitEventTimeout");
   const int got = real(event, timeout);
-  if (got) NoteKey(event);
+  if (got && event) NoteKey(event);
+  return got;
+}
+
+int SDL_PeepEvents(SDL_Event* events, int count, SDL_eventaction action, Uint32 minType,
+                   Uint32 maxType) {
+  static const auto real =
+      Real<int (*)(SDL_Event*, int, SDL_eventaction, Uint32, Uint32)>("SDL_PeepEvents");
+  const int got = real(events, count, action, minType, maxType);
+  if (action == SDL_GETEVENT && events) {
+    for (int i = 0; i < got; ++i) NoteKey(&events[i]);
+  }
   return got;
 }
 

@@ -13,6 +13,7 @@
 #   is not the animation; the steady part is from 4 s to 1 s before the end.
 #   sizes default to "640x480 1280x960 1600x1200"; PATHS="surface renderer" by default.
 #   X_FROM=N: the X servers take the first free display number from N on (99).
+#   X_MODES: the bare X client's forms to run ("rects clip diamonds").
 set -euo pipefail
 BUILD=$(realpath "${1:?build directory}")
 SECONDS_RUN=${2:-15}
@@ -22,7 +23,7 @@ BIN="$BUILD/zentrova"
 FLOOR="$BUILD/bench/sdl_floor"
 X_FLOOR="$BUILD/bench/x_floor"
 X_MODES=
-[ -x "$X_FLOOR" ] && X_MODES="rects clip diamonds"
+[ -x "$X_FLOOR" ] && X_MODES=${X_MODES-rects clip diamonds}
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {
@@ -38,7 +39,7 @@ STEADY=$((SECONDS_RUN - 5))
 start_xvfb() {
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
   local n
-  for n in $(seq "${X_FROM:-99}" 140); do
+  for n in $(seq "${X_FROM:-99}" $((${X_FROM:-99} + 40))); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &

@@ -20,6 +20,7 @@
 #include "hosts/shared/screenshot.h"
 #include "hosts/shared/signals.h"
 #include "hosts/shared/threaded_host.h"
+#include "hosts/window/event_wait.h"
 #include "hosts/window/events.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sdl_window.h"
@@ -106,7 +107,7 @@ class Window : public Display {
   // Before the window goes, once the PC's thread is done.
   void Close() override { Settle(); }
   uint64_t FramesPresented() const override { return frames_; }
-  void Wake() override { waker_.Wake(); }
+  void Wake() override { wait_.Wake(); }
   // An end signal closes the window as its close box does.
   void OnSignal(int sig) override {
     for (const int end : kEndSignals) {
@@ -151,6 +152,7 @@ class Window : public Display {
   uint64_t frames_ = 0;
   std::atomic<bool> opened_{false};                     // the system runs once open
   std::atomic<const std::atomic<bool>*> systemDone_{};  // Run's, once it runs
+  EventWait wait_{[this] { waker_.Wake(); }};
   Waker waker_{[this] {
     SDL_Event event{};
     event.type = wakeEvent_;
@@ -207,6 +209,7 @@ void Window::FollowForeignSize() {
 
 bool Window::Create(std::string& error) {
   if (!window_.Create(error)) return false;
+  wait_.Attach(window_.get());
   presenter_ = path_ == PresentPath::kSurface ? MakeSurfacePresenter(window_.get(), error)
                                               : MakeRendererPresenter(window_.get(), error);
   if (!presenter_) return false;
@@ -299,12 +302,13 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     // refreshes then, the PC wakes the display when it goes on.
     const bool sleep = painter_.Still() && host_.MaySleep();
     if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
-    const int64_t waitMicros = std::min(wakeAt - host_.RealMicros(), kLongestSleepMicros);
-    SDL_Event event;
-    const int waitMs = waitMicros <= 0 ? 0 : static_cast<int>((waitMicros + 999) / 1000);
-    if (SDL_WaitEventTimeout(&event, waitMs)) {
-      HandleEvent(event);
-      while (SDL_PollEvent(&event)) HandleEvent(event);
+    const int64_t before = host_.RealMicros();
+    if (wait_.Wait(std::min(wakeAt - before, kLongestSleepMicros), before)) {
+      SDL_PumpEvents();
+      SDL_Event event;
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        HandleEvent(event);
+      }
     }
     if (sleep) host_.Awake();
   }
