@@ -2,7 +2,8 @@
 # The window host under Xvfb: it reaches the same screens as the headless host, shows the frame
 # at 4:3 inside its border colour, takes keys from the X server as the PC's codes, ends with
 # the farewell line and status 0 when its window is closed or it gets SIGTERM or SIGINT, and
-# after sending only what changed through either present path shows exactly the frame.
+# after sending only what changed through either present path shows exactly the frame; without
+# a display it says so.
 # Needs: xvfb xdotool imagemagick libx11-dev openbox (and a C compiler).
 # Usage: .ci/window_check.sh [path/to/zentrova]
 set -euo pipefail
@@ -186,3 +187,13 @@ for path in surface renderer; do
 done
 kill "$WM_PID" 2>/dev/null || true
 
+
+# 6. --window where there is no display: SDL would draw into nothing and call it a run.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$BIN" --window --data-dir "$WORK/nowhere" \
+  --run-for 1 >"$WORK/nowhere.out" 2>"$WORK/nowhere.err" || status=$?
+[ "$status" -eq 2 ] || fail "--window without a display: exit status $status"
+grep -q "^zentrova: no display for the window" "$WORK/nowhere.err" ||
+  fail "--window without a display: no line saying so"
+[ ! -e "$WORK/nowhere" ] || fail "--window without a display wrote its data folder"
+pass "--window without a display: one line saying so, status 2, nothing written"

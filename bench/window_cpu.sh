@@ -22,8 +22,9 @@ REPEAT=${REPEAT:-3}
 BIN="$BUILD/zentrova"
 FLOOR="$BUILD/bench/sdl_floor"
 X_FLOOR="$BUILD/bench/x_floor"
+WANTED_X_MODES=${X_MODES-rects clip diamonds}
 X_MODES=
-[ -x "$X_FLOOR" ] && X_MODES=${X_MODES-rects clip diamonds}
+[ -x "$X_FLOOR" ] && X_MODES=$WANTED_X_MODES
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {

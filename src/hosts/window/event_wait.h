@@ -29,8 +29,8 @@ class EventWait {
   void Wake();
 
   // SDL's pump does some work on a timer (focus changes it holds back 200 ms, the screensaver's
-  // reset): it runs at least this often.
-  static constexpr int64_t kPumpMicros = 100'000;
+  // reset): it runs at least this often, as often as a sleeping display looks around.
+  static constexpr int64_t kPumpMicros = 250'000;
 
  private:
   bool WaitOnX11(int64_t micros, int64_t nowMicros);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "hosts/shared/layout.h"
@@ -60,6 +61,16 @@ bool SdlWindow::StartVideo(std::string& error) {
     return false;
   }
   started_ = true;
+  // With no display SDL falls back to a driver that shows nothing: a run no one can see is not
+  // a window, unless the environment asked for that driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strstr(asked, driver))) {
+    error = "no display for the window (neither DISPLAY nor WAYLAND_DISPLAY leads to one); try "
+            "--headless";
+    return false;
+  }
   ToleratePassingWindowErrors();
   return true;
 }
