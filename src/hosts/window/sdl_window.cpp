@@ -67,8 +67,9 @@ bool SdlWindow::StartVideo(std::string& error) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !(asked && std::strstr(asked, driver))) {
-    error = "no display for the window (neither DISPLAY nor WAYLAND_DISPLAY leads to one); try "
-            "--headless";
+    error =
+        "no display for the window (neither DISPLAY nor WAYLAND_DISPLAY leads to one); try "
+        "--headless";
     return false;
   }
   ToleratePassingWindowErrors();
