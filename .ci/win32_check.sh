@@ -56,10 +56,6 @@ window_of() {
   [ -n "$id" ] || fail "no window '$1'"
   echo "$id"
 }
-wait_file() {
-  for _ in $(seq 1 400); do [ -s "$1" ] && return 0; sleep 0.05; done
-  fail "$1 never appeared"
-}
 # Waits for the run to end with status $2 (0 unless given).
 finish() {
   local name=$1 want=${2:-0} status=0
@@ -68,20 +64,6 @@ finish() {
   wait "$PID" || status=$?
   PID=
   [ "$status" -eq "$want" ] || fail "$name: exit status $status"
-}
-# The frame SNAP shown in an output of WIDTH x HEIGHT as the program maps it (the same as the
-# Linux window check's): the screen the largest 4:3 rectangle in the border colour, the picture
-# 15/16 of it, each output pixel the source pixel under its centre, black beside.
-expected() {  # SNAP WIDTH HEIGHT OUT
-  local w=$2 h=$3 sw sh
-  if [ $((w * 3)) -gt $((h * 4)) ]; then sw=$((h * 4 / 3)) sh=$h; else sw=$w sh=$((w * 3 / 4)); fi
-  local sx=$(((w - sw) / 2)) sy=$(((h - sh) / 2)) pw=$((sw * 15 / 16)) ph=$((sh * 15 / 16))
-  local px=$(((w - pw) / 2)) py=$(((h - ph) / 2))
-  convert "$1" -depth 8 rgb:- | "$PNGTOOL" sample 320 200 "$pw" "$ph" >"$WORK/sampled.rgb"
-  convert -size "${w}x${h}" xc:black +antialias -fill "#$("$PNGTOOL" palette "$1" 0)" \
-    -draw "rectangle $sx,$sy $((sx + sw - 1)),$((sy + sh - 1))" \
-    \( -size "${pw}x${ph}" -depth 8 "rgb:$WORK/sampled.rgb" \) -geometry "+$px+$py" -composite \
-    -type TrueColor "$4"
 }
 # Looks at window ID until it is SNAP scaled (a loaded machine may be late showing it); prints
 # the pixels off.

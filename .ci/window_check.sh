@@ -33,10 +33,6 @@ start() {
 window_id() {
   timeout 10 xdotool search --sync --onlyvisible --name '^Zentrova$' | head -1
 }
-wait_file() {
-  for _ in $(seq 1 400); do [ -s "$1" ] && return 0; sleep 0.05; done
-  fail "$1 never appeared"
-}
 # Waits for the run to end: status 0 and the farewell line.
 finish() {
   local name=$1 status=0
@@ -137,22 +133,9 @@ pass "closing the window (main loop, after F1), SIGTERM, SIGINT and SIGHUP (colo
 
 # 5. Both present paths send only what changed; after animation, a resize to an odd size, D and
 # back, snow, fullscreen on and off, then Alt+X and more animation (so that the last repaints
-# are partial ones) the window is the snap scaled, 0 pixels off. The
-# reference is made here: the source pixel under each output pixel's centre (exactly: -sample
-# rounds ties either way), the screen the largest 4:3 rectangle, the picture 15/16 of it, both
-# centred. A window manager makes fullscreen real: without one SDL believes a size the X
-# window never takes.
-expected() {  # SNAP WIDTH HEIGHT OUT
-  local w=$2 h=$3 sw sh
-  if [ $((w * 3)) -gt $((h * 4)) ]; then sw=$((h * 4 / 3)) sh=$h; else sw=$w sh=$((w * 3 / 4)); fi
-  local sx=$(((w - sw) / 2)) sy=$(((h - sh) / 2)) pw=$((sw * 15 / 16)) ph=$((sh * 15 / 16))
-  local px=$(((w - pw) / 2)) py=$(((h - ph) / 2))
-  convert "$1" -depth 8 rgb:- | "$PNGTOOL" sample 320 200 "$pw" "$ph" >"$WORK/sampled.rgb"
-  convert -size "${w}x${h}" xc:black +antialias -fill "#$("$PNGTOOL" palette "$1" 0)" \
-    -draw "rectangle $sx,$sy $((sx + sw - 1)),$((sy + sh - 1))" \
-    \( -size "${pw}x${ph}" -depth 8 "rgb:$WORK/sampled.rgb" \) -geometry "+$px+$py" -composite \
-    -type TrueColor "$4"
-}
+# are partial ones) the window is the snap scaled, 0 pixels off (the reference: `expected`, the
+# source pixel under each output pixel's centre, exactly: -sample rounds ties either way). A
+# window manager makes fullscreen real: without one SDL believes a size the X window never takes.
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 sleep 0.5
