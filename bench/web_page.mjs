@@ -10,10 +10,11 @@
 //   by default). --steps: the steps/s alone, N runs; --firefox: that in headless Firefox
 //   (node --experimental-websocket before node 22). --cpu: the CPU of all the browser's
 //   processes, N runs, for the page running and paused (and the page of --before, another
-//   build, beside it) and for the floor page (bench/web_floor.html) with as many changed tiles a
-//   frame as the page converts: whole-canvas putImageData, one a tile, nothing drawn (--forms:
-//   those whose names match). --slow: in
-//   chromium at 1.6 Mbit/s and 150 ms (DevTools network emulation), the bytes transferred and
+//   build, beside it), for the floor page (bench/web_floor.html) with as many changed tiles a
+//   frame as the page converts: whole-canvas putImageData, one a tile, nothing drawn, and for a
+//   page without script (bench/web_static.html: the browser's own idle) (--forms: those whose
+//   names match); the forms taken in turn each round, each also against the floor's whole form
+//   of its round. --slow: in chromium at 1.6 Mbit/s and 150 ms (DevTools network emulation), the bytes transferred and
 //   the first frame, with gzip and without, N runs.
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
@@ -121,6 +122,8 @@ async function cpuAgainstFloor() {
     ...['whole', 'dirty', 'none'].map(form => [`floor ${form}`,
       `${floor}?form=${form}&tiles=${tiles}&width=${box.width}&height=${box.height}&top=${box.top}`,
       'window.presented !== undefined', 'window.presented']),
+    // The browser's own idle: a page with no script at all.
+    ['static page', floor.replace('web_floor.html', 'web_static.html'), 'document.readyState === "complete"', '0'],
   ];
   const only = flags.find(f => f.startsWith('--forms='))?.slice(8);
   if (only) forms.splice(0, forms.length, ...forms.filter(([name]) => new RegExp(only).test(name)));
@@ -133,12 +136,23 @@ async function cpuAgainstFloor() {
       console.log(`  run ${i + 1} ${name}: ${r.cpu.toFixed(1)} % of a core, ${r.frames.toFixed(1)} frames/s`);
     }
   }
-  console.log(`| ${firefox ? 'Firefox' : 'Chromium'} | CPU % of a core (runs) | median | frames/s |`);
+  const median = values => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  };
+  const spread = values => `${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)}`;
+  // Against the floor's whole-canvas form of the same round: the machine's drift between rounds
+  // cancels out of each difference.
+  const whole = results.get('floor whole');
+  console.log(`| ${firefox ? 'Firefox' : 'Chromium'} | CPU % of a core (runs) | median | range | ` +
+              `frames/s | minus floor whole, same round: median (range) |`);
   for (const [name, list] of results) {
-    const cpus = list.map(r => r.cpu).sort((a, b) => a - b);
-    console.log(`| ${name} | ${list.map(r => r.cpu.toFixed(1)).join(', ')} | ` +
-                `${cpus[Math.floor(cpus.length / 2)].toFixed(1)} | ` +
-                `${(list.reduce((n, r) => n + r.frames, 0) / list.length).toFixed(1)} |`);
+    const cpus = list.map(r => r.cpu);
+    const against = whole && name !== 'floor whole' ? list.map((r, i) => r.cpu - whole[i].cpu) : null;
+    console.log(`| ${name} | ${cpus.map(c => c.toFixed(1)).join(', ')} | ${median(cpus).toFixed(1)} | ` +
+                `${spread(cpus)} | ${(list.reduce((n, r) => n + r.frames, 0) / list.length).toFixed(1)} | ` +
+                `${against ? `${median(against) >= 0 ? '+' : ''}${median(against).toFixed(1)} (${spread(against)})` : ''} |`);
   }
   floorServer.close();
   beforeServer?.close();

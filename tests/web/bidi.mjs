@@ -98,6 +98,9 @@ export class Firefox {
     await this.send('browsingContext.close', { context: this.context });
     this.context = context;
   }
+  async preload(source) {
+    await this.send('script.addPreloadScript', { functionDeclaration: `() => { ${source} }` });
+  }
   async setViewport(width, height) {
     await this.send('browsingContext.setViewport', { context: this.context,
                                                      viewport: { width, height } });

@@ -138,6 +138,10 @@ export class Browser {
     await gone;
     await this.attach(targetId);
   }
+  // A script that runs in every new document before the page's own.
+  async preload(source) {
+    await this.page('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
   async setViewport(width, height) {
     await this.page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
   }

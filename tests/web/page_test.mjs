@@ -294,9 +294,10 @@ test('the browser\'s storage refused or full: one line on the page, the run goes
   }
 });
 
-// A reload, a closed tab, the browser restarted: no Esc, no shutdown, and yet the settings are
-// kept as the desktop's shutdown writes them, however soon the page is gone.
-test('the settings survive a page that goes away without Esc: a reload, a closed tab, a new browser', async () => {
+// A reload, a closed tab, the browser restarted, the browser quit with the page open: no Esc, no
+// shutdown, and yet the settings are kept as the desktop's shutdown writes them, however soon the
+// page is gone.
+test('the settings survive a page that goes away without Esc: a reload, a closed tab, a new browser, a quit', async () => {
   const data = join(work, 'kept-data');
   const fresh = nativeRun('kept-0', 'snap:b.png')('b.png');
   nativeRun('kept-1', 'alt+n 3 esc', data);
@@ -333,9 +334,53 @@ test('the settings survive a page that goes away without Esc: a reload, a closed
     await browser.navigate(`${base}?seed=7`);
     await browser.waitFor('zentrovaPage.presented() > 0');
     assert.match(await kept(browser), /NumberOfVisibleSquares = 5/, 'lost as the browser quit');
+    // Three, and the browser quits with the tab still open, as a user quits it: Chromium's page
+    // hears nothing of it, so the page has kept them a moment after the key.
+    await squares(browser, '3');
+    await browser.waitFor('zentrovaPage.stored() && /NumberOfVisibleSquares = 3/.test(' +
+                          'new TextDecoder().decode(zentrovaPage.file("zentrova.uco")))', 10);
+    await browser.close();
+    browser = await launch(profile);
+    await browser.navigate(address('snap:b.png'));
+    assert.equal(pictureDifference(await pageSnap(browser, 'b.png'), expected), null,
+                 'three squares after the browser quit with the page open');
+    assert.equal(await kept(browser), three, 'lost as the browser quit with the page open');
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// While the program waits for a key on a still screen, nothing of the page's runs: no frame
+// callback, no timer, no task, no message to itself (each counted as it fires or is posted),
+// until a key comes.
+test('paused, the page asks the browser for nothing until a key comes', async () => {
+  const browser = await launch();
+  try {
+    await browser.preload(`window.asked = 0;
+      const counted = f => typeof f === 'function' ? function (...args) { ++window.asked; return f.apply(this, args); } : f;
+      for (const name of ['requestAnimationFrame', 'setTimeout', 'setInterval']) {
+        const original = window[name];
+        window[name] = (f, ...rest) => original.call(window, counted(f), ...rest);
+      }
+      if (window.scheduler && scheduler.postTask) {
+        const postTask = scheduler.postTask.bind(scheduler);
+        scheduler.postTask = (f, ...rest) => postTask(counted(f), ...rest);
+      }
+      const postMessage = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (...args) { ++window.asked; return postMessage.apply(this, args); };`);
+    await browser.navigate(address('+1 space snap:paused.png'));
+    await pageSnap(browser, 'paused.png');
+    // The last frame presented and the page gone still.
+    await new Promise(r => setTimeout(r, 1500));
+    const asked = await browser.evaluate('window.asked');
+    const frames = await browser.evaluate('zentrovaPage.presented()');
+    await new Promise(r => setTimeout(r, 3000));
+    assert.equal(await browser.evaluate('window.asked') - asked, 0, 'callbacks in 3 s of pause');
+    await browser.key({ key: 'x', code: 'KeyX', keyCode: 88, text: 'x' });
+    await browser.waitFor(`zentrovaPage.presented() > ${frames + 10}`, 5);
+  } finally {
+    await browser.close();
   }
 });
 

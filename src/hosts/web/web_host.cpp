@@ -31,11 +31,13 @@ EM_JS(void, zentrova_js_present, (const uint8_t* rgba, int width, int height, ui
 });
 EM_JS(void, zentrova_js_resume, (), { Module.zentrovaResume(); });
 EM_JS(void, zentrova_js_tone, (int hertz), { Module.zentrovaTone(hertz); });
+EM_JS(void, zentrova_js_key_typed, (), { Module.zentrovaKeyTyped(); });
 EM_JS(void, zentrova_js_ended, (int status, const char* stats),
       { Module.zentrovaEnded(status, UTF8ToString(stats)); });
-// Gives the browser its turn for `ms`, or until a key arrives. Browsers hold nested timers back
-// to 4 ms, which would slow the system's short waits: a delayed task (where the browser has the
-// scheduler) or, for 0 ms, a message is not held back. Listed in ASYNCIFY_IMPORTS.
+// Gives the browser its turn for `ms` (below 0: no timer at all), or until a key arrives.
+// Browsers hold nested timers back to 4 ms, which would slow the system's short waits: a delayed
+// task (where the browser has the scheduler) or, for 0 ms, a message is not held back. Listed in
+// ASYNCIFY_IMPORTS.
 EM_JS(void, zentrova_js_wait, (double ms), {
   Asyncify.handleSleep(function(wakeUp) {
     var done = false;
@@ -51,7 +53,7 @@ EM_JS(void, zentrova_js_wait, (double ms), {
       scheduler.postTask(finish, {delay : ms}).catch(function(){});
     } else if (ms > 0) {
       timer = setTimeout(finish, ms);
-    } else {
+    } else if (ms == 0) {
       if (!Module.zentrovaTurn) Module.zentrovaTurn = new MessageChannel();
       Module.zentrovaTurn.port1.onmessage = finish;
       Module.zentrovaTurn.port2.postMessage(0);
@@ -118,7 +120,8 @@ class WebHost : public pc::Host {
       Serve(pc);
       if (!pc.KeyboardEmpty()) return true;
       if (Ended()) return false;
-      // Wake for the next script step, the end of the run, or a key (the page wakes us).
+      // Wake for the next script step, the end of the run, a key's repeat, or a key (the page
+      // wakes us); with none of these due, only a key: the page does nothing meanwhile.
       int64_t until = INT64_MAX;
       if (!player_.Done()) {
         until = std::min(until, std::max(player_.DueAt(), clock_.now() + 1000));
@@ -126,10 +129,12 @@ class WebHost : public pc::Host {
       if (endAt_) until = std::min(until, *endAt_);
       until = std::min(until, typematic_.NextDue(pc.TypematicDelayMs(), pc.TypematicRate()));
       const double ms =
-          until == INT64_MAX ? 1000.0 : (clock_.RealAt(until) - RealMicros()) / 1000.0;
+          until == INT64_MAX
+              ? -1.0
+              : std::ceil(std::clamp((clock_.RealAt(until) - RealMicros()) / 1000.0, 0.0, 1000.0));
       lastYield_ = RealMicros();
       waitingForKey_ = true;
-      zentrova_js_wait(std::ceil(std::clamp(ms, 0.0, 1000.0)));
+      zentrova_js_wait(ms);
       waitingForKey_ = false;
       zentrova_js_resume();
     }
@@ -281,6 +286,7 @@ class WebHost : public pc::Host {
       keys_.pop_front();
       if (!pc.TypeKey(key)) break;
       if (typed_.size() < kTypedLogLimit) typed_.push_back(key);
+      zentrova_js_key_typed();
     }
   }
 
