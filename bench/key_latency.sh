@@ -33,14 +33,9 @@ cleanup() {
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 
-for n in $(seq "${X_FROM:-99}" 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 # The default window on this screen is 1280x960: cells 15 pixels wide, the mode plain to see.
-Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$n"
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+start_xvfb 1920x1440x24
 
 SECONDS=0
 KEY_LATENCY_LOG="$WORK/notes" KEY_LATENCY_ALL=${ALL:-} LD_PRELOAD="$SHIM" \

@@ -33,6 +33,7 @@ cleanup() {
   for pid in "${LOAD_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 STEADY_TO=$((SECONDS_RUN - 2))
@@ -81,14 +82,7 @@ headless() {
 }
 
 window() {
-  local n
-  for n in $(seq "${X_FROM:-99}" 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+  start_xvfb 1280x1024x24
   local start pid
   start=$(now)
   "$BIN" --window --seed "$SEED" --data-dir "$WORK/d" --run-for "$SECONDS_RUN" --stats \

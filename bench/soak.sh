@@ -38,16 +38,7 @@ if [ "${1:-}" = --one ]; then
   # The program outlives the sampling by a little and then ends on its own, as Esc would.
   RUN_FOR=$((MINUTES * SAMPLE + 20))
 
-  start_xvfb() {
-    local n
-    for n in $(seq "${DISPLAY_FROM:-99}" 199); do
-      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-  }
+  . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
   # Copy I of the window, with the system options given.
   start_window() {
     local i=$1
@@ -70,17 +61,17 @@ if [ "${1:-}" = --one ]; then
 
   case "$NAME" in
     window)
-      start_xvfb
+      start_xvfb 1280x1024x24 "${DISPLAY_FROM:-99}"
       start_window 0
       ;;
     dl0)
-      start_xvfb
+      start_xvfb 1280x1024x24 "${DISPLAY_FROM:-99}"
       start_window 0 dl0
       type_keys >/dev/null 2>&1 &
       HELPERS+=($!)
       ;;
     eight)
-      start_xvfb
+      start_xvfb 1280x1024x24 "${DISPLAY_FROM:-99}"
       for i in 0 1 2 3 4 5 6 7; do start_window "$i"; done
       ;;
     terminal)

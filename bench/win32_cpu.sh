@@ -23,30 +23,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb() {
-  [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
-  local n
-  for n in $(seq "${X_CHECK_DISPLAY:-181}" "${X_CHECK_DISPLAY:-220}") none; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  [ "$n" != none ] || { echo "win32_cpu: no free X display" >&2; exit 2; }
-  Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 proc_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 percent() { awk -v a="$1" -v b="$2" -v s="$STEADY" 'BEGIN{printf "%.2f", (b - a) / s / 1e7}'; }
 median() { tr ' ' '\n' | { grep . || true; } | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}'; }
 
-start_xvfb
+start_xvfb 1280x960x24 181
 timeout 180 wine "$WINDOWS/zentrova.exe" --version >/dev/null 2>&1  # the prefix, once
 
 declare -A P_OF X_OF S_OF FRAMES_OF
 measure() {  # KEY COMMAND...
   local key=$1
   shift
-  start_xvfb
+  start_xvfb 1280x960x24 181
   "$@" --seed 7 --run-for "$SECONDS_RUN" --stats >/dev/null 2>"$WORK/stats" &
   local pid=$!
   local wid

@@ -36,18 +36,8 @@ export SDL_AUDIODRIVER=dummy
 STEADY=$((SECONDS_RUN - 5))
 [ "$STEADY" -ge 4 ] || { echo "window_cpu: at least 9 seconds" >&2; exit 2; }
 
-# A fresh X server for each run, so that its time counts one client only.
-start_xvfb() {
-  [ -n "$XVFB_PID" ] && { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
-  local n
-  for n in $(seq "${X_FROM:-99}" $((${X_FROM:-99} + 40))); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-}
+# A fresh X server for each run (start_xvfb), so that its time counts one client only.
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 # CPU nanoseconds of a process, its threads included.
 proc_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 percent() { awk -v a="$1" -v b="$2" -v s="$STEADY" 'BEGIN{printf "%.2f", (b - a) / s / 1e7}'; }
@@ -61,7 +51,7 @@ declare -A P_OF X_OF SUM_OF FRAMES_OF STEPS_OF
 measure() {
   local key=$1 size=$2
   shift 2
-  start_xvfb
+  start_xvfb 1920x1440x24
   "$@" 2>"$WORK/stats" >/dev/null &
   local pid=$!
   local wid
