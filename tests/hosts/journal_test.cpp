@@ -194,12 +194,8 @@ struct Outcome {
 };
 
 RunOptions Options(const std::vector<std::string>& args) {
-  std::vector<const char*> argv = {"zentrova"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  RunOptions options;
+  RunOptions options = zentrova::testing::ParsedOptions(args);
   std::string error;
-  EXPECT_TRUE(app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error))
-      << error;
   EXPECT_TRUE(app::PrepareJournal(options, error)) << error;
   return options;
 }

@@ -32,6 +32,7 @@ namespace zentrova::hosts {
 namespace {
 
 using zentrova::testing::FreshFolder;
+using zentrova::testing::ParsedOptions;
 
 int64_t CeilDiv(int64_t a, int64_t b) {
   return (a + b - 1) / b;
@@ -105,16 +106,6 @@ struct Reference {
     return it->second;
   }
 };
-
-RunOptions Options(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"zentrova"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  RunOptions options;
-  std::string error;
-  EXPECT_TRUE(app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error))
-      << error;
-  return options;
-}
 
 Reference RunReference(RunOptions options) {
   options.record = {};
@@ -296,7 +287,7 @@ TEST_P(RecordingFile, EveryTickShowsTheScreenOfTheRunAndTheDelaysAddUpToItsLengt
   std::vector<std::string> args = {"--headless", "--seed", "7",        "--run-for", "3",
                                    "--keys",     kScript,  "--record", file};
   args.insert(args.end(), c.settings.begin(), c.settings.end());
-  RunOptions options = Options(args);
+  RunOptions options = ParsedOptions(args);
   options.dataDir = FreshFolder("data");
   RunStats stats;
   ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
@@ -385,7 +376,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecordingFile);
 TEST(RecordingEnds, EscEndsTheRecordingOnTheScene) {
   const std::string file = FreshFolder("out") + "/esc.webp";
   RunOptions options =
-      Options({"--headless", "--seed", "7", "--keys", "+1.5 esc", "--record", file});
+      ParsedOptions({"--headless", "--seed", "7", "--keys", "+1.5 esc", "--record", file});
   options.dataDir = FreshFolder("data");
   RunStats stats;
   ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
@@ -408,7 +399,7 @@ TEST(RecordingEnds, EscEndsTheRecordingOnTheScene) {
 // nothing, and the delays still add up to the run.
 TEST(RecordingFile, APauseLongerThanAGifDelayHolds) {
   const std::string file = FreshFolder("out") + "/pause.gif";
-  RunOptions options = Options(
+  RunOptions options = ParsedOptions(
       {"--headless", "--seed", "7", "--run-for", "1500", "--keys", "space", "--record", file});
   options.dataDir = FreshFolder("data");
   RunStats stats;
@@ -549,7 +540,7 @@ TEST(RecordingEnds, RawFramesOnStandardOutput) {
   EXPECT_EQ(raw.status, 0);
   EXPECT_EQ(raw.out, "4551680\n");
   EXPECT_NE(raw.err.find("normal shutdown"), std::string::npos);  // the console moves aside
-  RunOptions options = Options({"--headless", "--seed", "7", "--run-for", "1"});
+  RunOptions options = ParsedOptions({"--headless", "--seed", "7", "--run-for", "1"});
   const Reference reference = RunReference(options);
   Result frame = Shell(std::string(kRun) + "--run-for 1 --record - | tail -c +" +
                        std::to_string(40 * 65024 + 1) + " | head -c 65024 > f; cat f");

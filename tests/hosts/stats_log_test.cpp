@@ -17,21 +17,12 @@ namespace zentrova::hosts {
 namespace {
 
 using zentrova::testing::FreshFolder;
+using zentrova::testing::ParsedOptions;
 
 struct PaceLine {
   double seconds;
   unsigned long long steps;
 };
-
-RunOptions Options(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"zentrova"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  RunOptions options;
-  std::string error;
-  EXPECT_TRUE(app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error))
-      << error;
-  return options;
-}
 
 std::vector<PaceLine> ReadPace(const std::string& path) {
   std::vector<PaceLine> lines;
@@ -46,7 +37,7 @@ TEST(StatsLog, ALineEachSecondWithTheStepsSoFar) {
   for (const char* delay : {"dl5", "dl0"}) {
     const std::string log = FreshFolder("stats-log") + "/pace.txt";
     RunOptions options =
-        Options({"--headless", "--seed", "7", "--run-for", "4.5", "--stats-log", log, delay});
+        ParsedOptions({"--headless", "--seed", "7", "--run-for", "4.5", "--stats-log", log, delay});
     options.dataDir = FreshFolder("data");
     RunStats stats;
     ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
@@ -69,8 +60,8 @@ TEST(StatsLog, ALineEachSecondWithTheStepsSoFar) {
 // the pause's second is the run's end, with the run's steps.
 TEST(StatsLog, APauseWritesNothingUntilItEnds) {
   const std::string log = FreshFolder("stats-log") + "/pace.txt";
-  RunOptions options = Options({"--headless", "--seed", "7", "--run-for", "4.5", "--keys",
-                                "+1.5 space", "--stats-log", log});
+  RunOptions options = ParsedOptions({"--headless", "--seed", "7", "--run-for", "4.5", "--keys",
+                                      "+1.5 space", "--stats-log", log});
   options.dataDir = FreshFolder("data");
   RunStats stats;
   ASSERT_EQ(RunHeadless(options, stats, app::RunSystem), 0);
@@ -82,8 +73,8 @@ TEST(StatsLog, APauseWritesNothingUntilItEnds) {
 }
 
 TEST(StatsLog, AFileThatCannotBeWrittenSaysSoOnceAndTheRunGoesOn) {
-  RunOptions options =
-      Options({"--headless", "--seed", "7", "--run-for", "3", "--stats-log", "/nowhere/pace.txt"});
+  RunOptions options = ParsedOptions(
+      {"--headless", "--seed", "7", "--run-for", "3", "--stats-log", "/nowhere/pace.txt"});
   options.dataDir = FreshFolder("data");
   RunStats stats;
   ::testing::internal::CaptureStderr();

@@ -39,6 +39,16 @@ std::string FreshFolder(const std::string& name) {
   return folder.string();
 }
 
+hosts::RunOptions ParsedOptions(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"zentrova"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  hosts::RunOptions options;
+  std::string error;
+  EXPECT_TRUE(app::ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+      << error;
+  return options;
+}
+
 std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"zentrova"};
   bool hasDataDir = false;

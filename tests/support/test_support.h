@@ -118,6 +118,10 @@ struct ProgramRun {
 // args give --data-dir, the run uses a fresh empty data folder of its own.
 std::unique_ptr<ProgramRun> RunProgram(const std::vector<std::string>& args);
 
+// The options the program takes from `args` (without the program name); a failure to parse them
+// fails the test.
+hosts::RunOptions ParsedOptions(const std::vector<std::string>& args);
+
 // A fresh empty folder under the test temp directory.
 std::string FreshFolder(const std::string& name);
 
