@@ -303,5 +303,21 @@ TEST(WindowThreadedHost, TheAnswerToAKeyIsLeftAtOnceAndWakesTheDisplay) {
   EXPECT_FALSE(host.AnswerWaiting()) << "once a key";
 }
 
+// The display's refreshes keep absolute deadlines, are looked at a little after each, and after
+// a stall go on from the present rather than catching up in a burst.
+TEST(RefreshGrid, KeepsItsDeadlinesAndSkipsWhatAStallMissed) {
+  constexpr int64_t kPeriod = 16'667;
+  RefreshGrid grid(1'000);
+  EXPECT_FALSE(grid.Due(1'000 + ThreadedHost::kTakeLagMicros - 1));
+  EXPECT_TRUE(grid.Due(1'000 + ThreadedHost::kTakeLagMicros));
+  grid.Presented(1'000 + 900, kPeriod, true);  // a late present keeps the grid
+  EXPECT_EQ(grid.next(), 1'000 + kPeriod);
+  grid.Presented(1'000 + 2'000, kPeriod, false);  // an answer between refreshes
+  EXPECT_EQ(grid.next(), 1'000 + kPeriod);
+  grid.Presented(1'000 + 5 * kPeriod, kPeriod, true);  // four refreshes missed
+  EXPECT_EQ(grid.next(), 1'000 + 6 * kPeriod);
+  EXPECT_EQ(grid.LookAt(), grid.next() + ThreadedHost::kTakeLagMicros);
+}
+
 }  // namespace
 }  // namespace zentrova::hosts

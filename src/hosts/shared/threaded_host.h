@@ -168,4 +168,27 @@ class ThreadedHost : public pc::Host {
   bool fresh_ = false;
 };
 
+// A real-time display's refreshes (the real clock): absolute deadlines a period apart, each
+// looked at ThreadedHost::kTakeLagMicros after its moment, when the PC, which wakes for it on its
+// own, has left its batch. A stall skips refreshes, never runs them in a burst.
+class RefreshGrid {
+ public:
+  explicit RefreshGrid(int64_t first) : next_(first) {}
+  // The next refresh's moment: the one to ask the host's batch for (RunTo).
+  int64_t next() const { return next_; }
+  // When the display looks for that refresh's batch; Due from then on.
+  int64_t LookAt() const { return next_ + ThreadedHost::kTakeLagMicros; }
+  bool Due(int64_t now) const { return now >= LookAt(); }
+  // After a present at `now`: past the refresh when it was `due`, and never to one gone by.
+  void Presented(int64_t now, int64_t period, bool due) {
+    if (due) next_ += period;
+    if (next_ <= now) next_ = now + period;
+  }
+  // The next refresh at `micros` instead (a frame that waited may go out at once).
+  void MoveTo(int64_t micros) { next_ = micros; }
+
+ private:
+  int64_t next_;
+};
+
 }  // namespace zentrova::hosts

@@ -238,22 +238,21 @@ void Terminal::Refresh(int64_t refresh, int64_t now) {
 }
 
 void Terminal::Run(const std::atomic<bool>& systemDone) {
-  int64_t nextRefresh = host_.RealMicros();
+  RefreshGrid refreshes(host_.RealMicros());
   while (!systemDone.load()) {
     int64_t now = host_.RealMicros();
     input_.Tick(now);
     // The PC has woken for the refresh on its own; its batch is done a little after.
-    if (now >= nextRefresh + ThreadedHost::kTakeLagMicros) {
-      Refresh(nextRefresh, now);
-      nextRefresh += refreshMicros_;
-      if (nextRefresh <= now) nextRefresh = now + refreshMicros_;
+    if (refreshes.Due(now)) {
+      Refresh(refreshes.next(), now);
+      refreshes.Presented(now, refreshMicros_, true);
     }
 
     int64_t wakeAt = input_.NextDue();
     if (blinks_) wakeAt = std::min(wakeAt, NextBlinkChange(now));
     // While the PC stands still in a long wait nothing changes but the blink phase.
     const bool sleep = !dirty_ && !output_.busy() && host_.MaySleep();
-    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
+    if (!sleep) wakeAt = std::min(wakeAt, refreshes.LookAt());
     now = host_.RealMicros();
     const int64_t waitMicros = std::clamp<int64_t>(wakeAt - now, 0, kLongestSleepMicros);
     pollfd fds[6] = {{STDIN_FILENO, POLLIN, 0},
@@ -284,9 +283,11 @@ void Terminal::Run(const std::atomic<bool>& systemDone) {
     if (fds[5].revents & (POLLOUT | POLLERR | POLLHUP)) {
       output_.Flush();
       // The frame that waited for this one goes out at once.
-      if (!output_.busy() && dirty_) nextRefresh = host_.RealMicros();
+      if (!output_.busy() && dirty_) refreshes.MoveTo(host_.RealMicros());
     }
-    if (dirty_ && !output_.busy()) nextRefresh = std::min(nextRefresh, host_.RealMicros());
+    if (dirty_ && !output_.busy()) {
+      refreshes.MoveTo(std::min(refreshes.next(), host_.RealMicros()));
+    }
   }
 }
 

@@ -551,14 +551,14 @@ void Win32Display::PumpMessages() {
 }
 
 void Win32Display::Run(const std::atomic<bool>& systemDone) {
-  int64_t nextRefresh = host_.RealMicros();
+  RefreshGrid refreshes(host_.RealMicros());
   while (!systemDone.load()) {
     FollowParent();
     const int64_t now = host_.RealMicros();
     // The PC has woken for the refresh on its own; its batch is done a little after.
-    const bool due = now >= nextRefresh + ThreadedHost::kTakeLagMicros;
+    const bool due = refreshes.Due(now);
     if (due || host_.AnswerWaiting()) {
-      if (due) host_.RunTo(nextRefresh, kBatchWaitMicros);
+      if (due) host_.RunTo(refreshes.next(), kBatchWaitMicros);
       if (host_.TakeFrame(incoming_)) {
         // Each output but the last gets a copy; the last takes the frame itself.
         for (size_t i = 0; i + 1 < outputs_.size(); ++i) {
@@ -571,9 +571,8 @@ void Win32Display::Run(const std::atomic<bool>& systemDone) {
       }
       if (!IsIconic(window_)) Present();
       host_.RequestFrame();
-      // Absolute deadlines keep the pace; a stall skips, never bursts.
-      if (due) nextRefresh += periodMicros_;
-      if (nextRefresh <= now) nextRefresh = now + periodMicros_;
+      // Absolute deadlines keep the pace.
+      refreshes.Presented(now, periodMicros_, due);
     }
 
     int64_t wakeAt = TypeRepeats();
@@ -589,7 +588,7 @@ void Win32Display::Run(const std::atomic<bool>& systemDone) {
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
     const bool sleep = still && host_.MaySleep();
-    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
+    if (!sleep) wakeAt = std::min(wakeAt, refreshes.LookAt());
     WaitFor(std::min(wakeAt - host_.RealMicros(), kLongestSleepMicros));
     PumpMessages();
     if (sleep) host_.Awake();

@@ -270,14 +270,14 @@ void Window::TakeScreenshot() {
 
 void Window::Run(const std::atomic<bool>& systemDone) {
   systemDone_.store(&systemDone);
-  int64_t nextRefresh = host_.RealMicros();
+  RefreshGrid refreshes(host_.RealMicros());
   while (!systemDone.load()) {
     FollowForeignSize();
     const int64_t now = host_.RealMicros();
     // The PC has woken for the refresh on its own; its batch is done a little after.
-    const bool due = now >= nextRefresh + ThreadedHost::kTakeLagMicros;
+    const bool due = refreshes.Due(now);
     if (due || host_.AnswerWaiting()) {
-      if (due) host_.RunTo(nextRefresh, kBatchWaitMicros);
+      if (due) host_.RunTo(refreshes.next(), kBatchWaitMicros);
       if (host_.TakeFrame(incoming_)) {
         painter_.Take(incoming_, now);
       } else {
@@ -289,9 +289,8 @@ void Window::Run(const std::atomic<bool>& systemDone) {
         painter_.Presented();
       }
       host_.RequestFrame();
-      // Absolute deadlines keep the pace where vsync does not; a stall skips, never bursts.
-      if (due) nextRefresh += periodMicros_;
-      if (nextRefresh <= now) nextRefresh = now + periodMicros_;
+      // Absolute deadlines keep the pace where vsync does not.
+      refreshes.Presented(now, periodMicros_, due);
     }
 
     int64_t wakeAt = events_.TypeRepeats();
@@ -301,7 +300,7 @@ void Window::Run(const std::atomic<bool>& systemDone) {
     // While the PC stands still in a long wait nothing can change but the blink phase: no
     // refreshes then, the PC wakes the display when it goes on.
     const bool sleep = painter_.Still() && host_.MaySleep();
-    if (!sleep) wakeAt = std::min(wakeAt, nextRefresh + ThreadedHost::kTakeLagMicros);
+    if (!sleep) wakeAt = std::min(wakeAt, refreshes.LookAt());
     const int64_t before = host_.RealMicros();
     if (wait_.Wait(std::min(wakeAt - before, kLongestSleepMicros), before)) {
       SDL_PumpEvents();
